@@ -1,0 +1,193 @@
+#include "platform/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace patmap::platform {
+
+std::size_t at(std::string_view needle, std::string_view text) {
+  if (needle.empty()) return 0;
+  auto pos = text.find(needle);
+  return pos == std::string_view::npos ? 0 : pos + 1;
+}
+
+std::size_t rat(std::string_view needle, std::string_view text) {
+  if (needle.empty()) return 0;
+  auto pos = text.rfind(needle);
+  return pos == std::string_view::npos ? 0 : pos + 1;
+}
+
+std::string substr(std::string_view text, std::size_t start) {
+  std::size_t from = start <= 1 ? 0 : start - 1;
+  if (from >= text.size()) return {};
+  return std::string(text.substr(from));
+}
+
+std::string substr(std::string_view text, std::size_t start, long long length) {
+  if (length < 1) return {};
+  std::size_t from = start <= 1 ? 0 : start - 1;
+  if (from >= text.size()) return {};
+  return std::string(text.substr(from, static_cast<std::size_t>(length)));
+}
+
+std::string left(std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); }
+
+std::string ltrim(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return std::string(text.substr(i));
+}
+
+std::string_view rtrim_view(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return text.substr(0, n);
+}
+
+std::string rtrim(std::string_view text) { return std::string(rtrim_view(text)); }
+
+std::string trim(std::string_view text) { return ltrim(rtrim_view(text)); }
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string_view seen = text.substr(0, text.find('\0'));
+  std::size_t pos = seen.find(from);
+  if (pos == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(seen.size());
+  std::size_t start = 0;
+  while (pos != std::string_view::npos) {
+    out.append(seen.substr(start, pos - start));
+    out.append(to);
+    start = pos + from.size();
+    pos = seen.find(from, start);
+  }
+  out.append(seen.substr(start));
+  return out;
+}
+
+namespace {
+
+constexpr double kHalf = 0.4999999999999999;
+
+// |value| scaled by 10^decimals and rounded half away from zero, as a whole
+// number kept in a double (exact up to 2^53, which covers every field width).
+double scaled_magnitude(double value, int decimals) {
+  double scaled = std::fabs(value) * std::pow(10.0, decimals);
+  double whole = std::floor(scaled);
+  if (scaled - whole > kHalf) whole += 1.0;
+  return whole;
+}
+
+}  // namespace
+
+double round_half_away(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  double mag = scaled_magnitude(value, decimals) / std::pow(10.0, decimals);
+  if (mag == 0.0) return 0.0;
+  return value < 0 ? -mag : mag;
+}
+
+std::string str(double value, int width, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width < 1 ? 10 : width), '*');
+  double mag = scaled_magnitude(value, decimals);
+  std::string digits;
+  if (mag < 9007199254740992.0) {
+    digits = std::to_string(static_cast<std::uint64_t>(mag));
+  } else {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.0f", mag);
+    digits = buf;
+  }
+  if (decimals > 0) {
+    if (digits.size() <= static_cast<std::size_t>(decimals))
+      digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), 1, '.');
+  }
+  bool negative = value < 0 && mag != 0.0;
+  std::string text = negative ? "-" + digits : digits;
+  if (width > 0) {
+    if (text.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  }
+  return text;
+}
+
+std::string str(long long value) {
+  std::string text = std::to_string(value);
+  if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
+  return text;
+}
+
+double val(std::string_view text) {
+  std::size_t i = 0, n = text.size();
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::size_t start = i;
+  std::size_t digits = 0;
+  while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    std::size_t j = i + 1;
+    std::size_t frac = 0;
+    while (j < n && text[j] >= '0' && text[j] <= '9') ++j, ++frac;
+    if (digits + frac > 0) {
+      i = j;
+      digits += frac;
+    }
+  }
+  if (digits == 0) return 0.0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+    std::size_t k = j;
+    while (k < n && text[k] >= '0' && text[k] <= '9') ++k;
+    if (k > j) i = k;
+  }
+  double result = 0.0;
+  std::from_chars(text.data() + start, text.data() + i, result, std::chars_format::general);
+  if (result == 0.0) return 0.0;
+  return negative ? -result : result;
+}
+
+double log(double value) { return value > 0 ? std::log(value) : 0.0; }
+
+std::string space(long long n) { return n < 1 ? std::string() : std::string(static_cast<std::size_t>(n), ' '); }
+
+std::string chr(int code) { return std::string(1, static_cast<char>(static_cast<unsigned char>(code & 0xFF))); }
+
+bool begins_with(std::string_view text, std::string_view constant) {
+  return text.size() >= constant.size() && text.compare(0, constant.size(), constant) == 0;
+}
+
+bool equals_exact(std::string_view a, std::string_view b) { return a == b; }
+
+bool contains(std::string_view text, std::string_view constant) {
+  return text.find(constant) != std::string_view::npos;
+}
+
+bool below_blank(std::string_view text) {
+  return text.empty() || static_cast<unsigned char>(text[0]) < 0x20;
+}
+
+}  // namespace patmap::platform
