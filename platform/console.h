@@ -1,0 +1,84 @@
+// The text console: a screen of 25 rows by 80 columns with a cursor, behind
+// one interface with two backends. The terminal backend draws with ANSI
+// sequences and reads keys in raw mode; the headless backend (used when
+// standard input or output is not a terminal, and in tests) reads keys as
+// bytes from an input stream and writes what is shown as plain lines.
+//
+// Keys: Enter (CR or LF), Esc (0x1B), any other byte typed as itself. When the
+// input ends while a key is awaited, the run ends (RunEnded, status 130): end
+// of input is never taken as a key.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/error.h"
+
+namespace patmap::platform {
+
+class EchoFile;
+
+class Console {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+
+  virtual ~Console() = default;
+
+  // The terminal backend when standard input and output are both terminals,
+  // the headless one on stdin/stdout otherwise.
+  static std::unique_ptr<Console> make_default();
+  // A headless console reading keys from `in` and writing lines to `out`.
+  static std::unique_ptr<Console> make_headless(std::FILE* in, std::FILE* out);
+
+  // Clears the screen; the cursor goes to row 0, column 0.
+  virtual void clear() = 0;
+  // Writes `text` at `row`, `col`; the cursor ends just after it.
+  virtual void write_at(int row, int col, std::string_view text) = 0;
+  virtual int cursor_row() const = 0;
+  virtual int cursor_col() const = 0;
+  virtual void set_cursor(int row, int col) = 0;
+  // Clears `row` from `col` to its end.
+  virtual void clear_row_from(int row, int col) = 0;
+  // Prints a line: a new line, then `text` (and into the echo file, when one
+  // is on).
+  virtual void print_line(std::string_view text) = 0;
+  // Waits for one key after showing `prompt` on a new line.
+  virtual void wait_key(std::string_view prompt = "Press any key to continue ... ") = 0;
+
+  // Single-field entry of a one-character text at `row`, `col`, showing
+  // `value`. Enter takes the shown value, Esc keeps `value`, a typed
+  // character replaces the shown one and ends the entry at once.
+  virtual std::string edit_char(int row, int col, std::string_view value) = 0;
+  // Single-field entry of a whole number in `width` positions at `row`, `col`,
+  // showing `value` right-aligned. Digits and a minus sign edit it, a point is
+  // not taken, Enter takes the shown number, Esc keeps `value`, typing past
+  // the last position ends the entry.
+  virtual long long edit_number(int row, int col, int width, long long value) = 0;
+
+  // Shows an error of the platform and asks Quit or Ignore. Returns true for
+  // Ignore; false for Quit (also when the input ends).
+  virtual bool ask_ignore(const Error& error) = 0;
+
+  // The echo file that printed lines also go to; nullptr for none.
+  virtual void set_echo(EchoFile* echo) = 0;
+
+  // Gives the terminal back while a child program runs, and takes it again.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+};
+
+// The platform's default error handler: asks on the console; Quit ends the run
+// (RunEnded, status 1).
+class ConsoleErrorHandler : public ErrorHandler {
+ public:
+  explicit ConsoleErrorHandler(Console& console) : console_(console) {}
+  void report(const Error& error) override;
+
+ private:
+  Console& console_;
+};
+
+}  // namespace patmap::platform

@@ -1,0 +1,16 @@
+// What a phase of the program reaches the platform through.
+#pragma once
+
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/table.h"
+
+namespace patmap::platform {
+
+struct Env {
+  Console& console;
+  ErrorHandler& errors;
+  Workspace& tables;
+};
+
+}  // namespace patmap::platform

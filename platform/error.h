@@ -1,0 +1,57 @@
+// How the platform reports an error, and how a run ends early.
+//
+// An operation that meets an error (a value too wide for its field, a file
+// that cannot be opened, a malformed table file) hands an Error to the
+// ErrorHandler it was given. The handler either returns, which means "Ignore"
+// (the operation then goes on as documented for that error), or throws
+// RunEnded, which unwinds to the program's main, where every open table is
+// closed properly before the process exits.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace patmap::platform {
+
+struct Error {
+  std::string message;  // what went wrong, e.g. "value too wide for its field"
+  std::string subject;  // the file or field concerned, e.g. "ti.dbf, field APPLNR"
+};
+
+class ErrorHandler {
+ public:
+  virtual ~ErrorHandler() = default;
+  // Reports `error`. Returns when the user chooses Ignore; throws RunEnded
+  // when the run is to end.
+  virtual void report(const Error& error) = 0;
+};
+
+// Thrown to end the run in an orderly way: by Quit in the error question
+// (status 1), by Ctrl-C (status 130), or when standard input ends while a key
+// is awaited (status 130).
+class RunEnded : public std::exception {
+ public:
+  RunEnded(int status, std::string why) : status_(status), why_(std::move(why)) {}
+  int status() const { return status_; }
+  const char* what() const noexcept override { return why_.c_str(); }
+
+ private:
+  int status_;
+  std::string why_;
+};
+
+// An ErrorHandler that always ignores: for callers that have nobody to ask.
+class IgnoringErrorHandler : public ErrorHandler {
+ public:
+  void report(const Error&) override {}
+};
+
+// Ctrl-C. The signal handler only sets a flag; the program calls check_break()
+// at safe points (per page, per record written, in key waits), which throws
+// RunEnded(130) once the flag is set.
+void install_break_handler();
+bool break_requested();
+void request_break();  // sets the flag, as the signal handler does (for tests)
+void check_break();
+
+}  // namespace patmap::platform

@@ -1,0 +1,196 @@
+// The table engine: dBASE III tables (.dbf) with memo files (.dbt) and
+// single-key index files (.idx), opened in numbered work areas.
+//
+// A table name is a path without extension ("ti" or "/tmp/x/ti"); the engine
+// adds ".dbf", ".dbt" and ".idx". Field names match without regard to case.
+//
+// Values: a character field holds its text padded with blanks to its width; a
+// numeric field holds the number-to-text rendering at its width and decimals,
+// so a number read back is the rounded number that was stored; a blank numeric
+// field reads as 0; a memo field holds a block number and its text lives in
+// the memo file. Past the last record (after a failed seek or locate, a skip
+// forwards from the last record, or a move to a record number outside the
+// table) every field reads blank, eof() is true and further skips stay there.
+//
+// Errors (a value too wide for its field, an unknown field name, a file that
+// cannot be opened, created or read, a malformed file) go to the ErrorHandler
+// given to the Workspace. When it returns (Ignore), the operation goes on as
+// each method states; a table that failed to open behaves as an empty table
+// with no fields.
+//
+// Records are cached and written back when the table is flushed or closed
+// (never one system call per field); an index lives in memory while it is
+// open and its file is written when it is closed, byte for byte what a fresh
+// build over all records gives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace patmap::platform {
+
+struct FieldSpec {
+  std::string name;  // stored in upper case, at most 10 characters
+  char type = 'C';   // 'C' character, 'N' numeric, 'M' memo (also read: 'F', 'D', 'L')
+  int width = 0;     // a character field may be up to 65535 wide
+  int decimals = 0;
+};
+
+class Table;
+using RecordCondition = std::function<bool(const Table&)>;
+
+class Table {
+ public:
+  Table(ErrorHandler& errors);
+  ~Table();  // closes the table (flushing records and writing open indexes)
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // --- files -------------------------------------------------------------
+  // Opens "<name>.dbf" (closing whatever this table held), positioned on the
+  // first record. With `indexes`, also opens those existing index files
+  // ("<index>.idx"); the first becomes the controlling order.
+  void open(std::string_view name, const std::vector<std::string>& indexes = {});
+  bool is_open() const;
+  const std::string& name() const;  // the name given to open(), "" when closed
+  // Writes back cached records, the header and open indexes, and closes.
+  void close();
+  void flush();
+
+  // Creates the empty structure table "<name>.dbf" (fields FIELD_NAME C 10,
+  // FIELD_TYPE C 1, FIELD_LEN N 3, FIELD_DEC N 4) and opens it here.
+  void create_structure(std::string_view name);
+  // This table must be a structure table: makes "<new_name>.dbf" (and a new
+  // 4-byte "<new_name>.dbt" when a row has type "m") from its rows, every row
+  // in record order, closes the structure table and opens the new table here.
+  void create_from_structure(std::string_view new_name);
+  // Creates an empty table with the given fields (and its memo file when one
+  // is a memo field), replacing any file of that name. Does not open it.
+  static void create(std::string_view name, const std::vector<FieldSpec>& fields, ErrorHandler& errors);
+
+  // --- structure ---------------------------------------------------------
+  int field_count() const;
+  // Name of field n (from 1) in upper case; "" past the last field or below 1.
+  std::string field_name(int n) const;
+  // Index (from 0) of the named field, -1 when there is none.
+  int field_index(std::string_view name) const;
+  const FieldSpec& field(int index) const;
+
+  // --- position ----------------------------------------------------------
+  // All moves follow the controlling index when one is set, record order
+  // otherwise; go_top, skip, seek and locate pass over records that fail the
+  // filter.
+  void go_top();
+  void go_bottom();
+  void go_to(std::int64_t recno);  // ignores index and filter; outside 1..count: past the end
+  void skip(std::int64_t n = 1);   // backwards from the first record: stays on it, bof() true
+  bool eof() const;
+  bool bof() const;
+  std::int64_t recno() const;  // record_count() + 1 past the end
+  std::int64_t record_count() const;
+  // Goes to the first record (from the top) for which `condition` holds;
+  // past the end when none does. Returns whether it found one.
+  bool locate(const RecordCondition& condition);
+
+  // --- reading (blank past the end) --------------------------------------
+  // The field's value as text: a character field padded to its width, a
+  // numeric field as stored, a memo field as its memo text. An unknown field
+  // is the platform's error; after Ignore it reads "".
+  std::string text(std::string_view field) const;
+  std::string text(int index) const;
+  // The character field's text without its trailing blanks, as a view into
+  // the record that stays valid until the next operation on this table.
+  std::string_view text_view(std::string_view field) const;
+  std::string_view text_view(int index) const;
+  // A numeric field's stored value (0 when blank).
+  double number(std::string_view field) const;
+  double number(int index) const;
+  bool deleted() const;
+
+  // --- writing -----------------------------------------------------------
+  // Appends a blank record and makes it the current one.
+  void append_blank();
+  // Character field: a text longer than the field, without its trailing
+  // blanks, is the platform's error; after Ignore it is stored cut.
+  void set_text(std::string_view field, std::string_view value);
+  void set_text(int index, std::string_view value);
+  // Numeric field: stores the rendering at the field's width and decimals; a
+  // number too wide is the platform's error and after Ignore leaves the field
+  // blank.
+  void set_number(std::string_view field, double value);
+  void set_number(int index, double value);
+  // Memo field: stores the text (up to its first NUL) in the memo file from
+  // its next free block; an empty or all-blank text leaves the field blank.
+  void set_memo(std::string_view field, std::string_view value);
+  // Visits every record that passes the filter and `condition` (all when it
+  // is empty), in record order, and lets `action` assign fields of it. Open
+  // indexes follow the changes. Leaves the table past the end.
+  void replace_all(const std::function<void(Table&)>& action, const RecordCondition& condition = {});
+  void delete_all();  // marks every record deleted
+  void pack();        // removes the deleted records
+
+  // --- indexes -----------------------------------------------------------
+  // Builds the index "<name>.idx" on `key_expression` (field names joined by
+  // "+") over every record (the filter does not apply). With `unique`, one
+  // entry per key value, for its first record. It becomes the only open index
+  // and the controlling order; the table goes to its first record in key order.
+  void create_index(std::string_view name, std::string_view key_expression, bool unique);
+  // Opens an existing index file as the only open index and controlling order.
+  void open_index(std::string_view name);
+  // Closes the open indexes (writing their files); record order again.
+  void close_indexes();
+  // Seeks `key` in the controlling index: the first entry whose key begins
+  // with `key` (a shorter text finds the first key that begins with it) and
+  // whose record passes the filter. Returns found(); past the end when not.
+  bool seek(std::string_view key);
+  bool found() const;
+
+  // --- filter ------------------------------------------------------------
+  void set_filter(RecordCondition condition);
+  void clear_filter();
+  bool passes_filter() const;
+
+  // --- whole-table operations -------------------------------------------
+  // Copies every record that passes the filter, all fields, to a new table
+  // "<new_name>.dbf" (with its memo file when the table has memo fields).
+  void copy_to(std::string_view new_name);
+  // Writes the named fields of every record that passes the filter to the
+  // text file `path`: fields separated by ",", a character field as "text"
+  // without its trailing blanks, a numeric field trimmed, each record's line
+  // ended by CR LF; no header and no end-of-file byte.
+  void copy_delimited(const std::string& path, const std::vector<std::string>& fields);
+  // Appends one record per line of the text file `path` (the import rules of
+  // the line table: pieces up to and including a line feed, at most record
+  // width + 2 per field + 1023 bytes; a NUL drops the rest of its piece;
+  // trailing CR, LF and 0x1A removed; stored into the first field).
+  void import_text(const std::string& path);
+  // Sum of a numeric field over the records that pass the filter.
+  double sum(std::string_view field);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The numbered work areas. Phases hold references to the areas they use.
+class Workspace {
+ public:
+  static constexpr int kAreas = 16;
+  explicit Workspace(ErrorHandler& errors);
+  Table& area(int n);  // 1 .. kAreas
+  ErrorHandler& errors();
+  // Closes the table of every area.
+  void close_all();
+
+ private:
+  ErrorHandler& errors_;
+  std::vector<std::unique_ptr<Table>> areas_;
+};
+
+}  // namespace patmap::platform

@@ -1,0 +1,42 @@
+// Helpers for end-to-end tests: a scratch folder, and the built program run in
+// it with keys on standard input.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace patmap::testing {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(std::string_view name) const { return (path_ / name).string(); }
+  void write(std::string_view name, std::string_view bytes) const;
+  std::string read(std::string_view name) const;  // whole file as bytes; "" when absent
+  bool exists(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  int status = -1;     // exit status, or 128 + signal
+  std::string output;  // standard output and standard error together
+};
+
+// Runs `program` (default: the built patmap) in `dir` with `input` on its
+// standard input (then end of input), and waits for it.
+RunResult run_program(const TempDir& dir, std::string_view input, const std::string& program = "");
+
+// The source tree (for fixtures) and the built patmap.
+std::filesystem::path source_dir();
+std::string patmap_binary();
+
+}  // namespace patmap::testing
