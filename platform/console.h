@@ -60,7 +60,9 @@ class Console {
   // Single-field entry of a whole number in `width` positions at `row`, `col`,
   // showing `value` right-aligned. Digits and a minus sign edit it, a point is
   // not taken, Enter takes the shown number, Esc keeps `value`, typing past
-  // the last position ends the entry.
+  // the last position ends the entry. The first digit or minus sign clears
+  // the field and typing goes on from its left end; Backspace (terminal only)
+  // takes back the last character typed.
   virtual long long edit_number(int row, int col, int width, long long value) = 0;
 
   // Shows an error of the platform and asks Quit or Ignore ("q" or "i", either
