@@ -128,6 +128,7 @@ class Table {
   // Memo field: stores the text (up to its first NUL) in the memo file from
   // its next free block; an empty or all-blank text leaves the field blank.
   void set_memo(std::string_view field, std::string_view value);
+  void set_memo(int index, std::string_view value);
   // Visits every record that passes the filter and `condition` (all when it
   // is empty), in record order, and lets `action` assign fields of it. Open
   // indexes follow the changes. Leaves the table past the end.
