@@ -587,8 +587,9 @@ TEST(TableCache, ABoundedCacheWritesTheSameFile) {
       t.set_text("nr", "n" + std::to_string(i));
       if (i % 3 == 0) t.set_text("text", std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26)));
       t.set_number("n", i);
-      if (i == 400 && limit < 65536)  // the small cache has had to write records back already
+      if (i == 400 && limit < 65536) {  // the small cache has had to write records back already
         EXPECT_GT(std::filesystem::file_size(dir("t.dbf")), 32u * 4 + 2 + 100u * 317);
+      }
       if (i % 500 == 0) t.flush();
     }
     t.close();
