@@ -61,12 +61,12 @@ bool MemoFile::load_next_free() {
   std::uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(h[i])) << (8 * i);
   next_free_ = v == 0 ? 1 : v;  // a header holding 0 counts as 1
-  // Never write over what lies in the file: a header naming a block inside
-  // the stored texts is taken as naming the first block past the file's end.
+  // In a sound file the header names the first block past the last text. A
+  // damaged header is not followed: one naming a block inside the stored
+  // texts would overwrite them, one far past the end would make a huge file.
   std::int64_t size = file_.size();
-  std::int64_t end_block = (size + kBlock - 1) / kBlock;
-  if (end_block < 1) end_block = 1;
-  if (next_free_ < end_block) {
+  std::int64_t end_block = std::max<std::int64_t>(1, (size + kBlock - 1) / kBlock);
+  if (next_free_ != end_block) {
     next_free_ = end_block;
     header_dirty_ = true;
   }

@@ -143,6 +143,19 @@ TEST(MalformedTable, BadMemoPointersAreReportedNamingTheMemoFile) {
   t.open(dir("bad"));
   EXPECT_EQ(t.text("abs"), "no end mark");
   t.close();
+  // A damaged header naming a block far past the end: the next text goes to
+  // the first block past the file's end, not a terabyte further.
+  dir.write("bad.dbt", "\xFF\xFF\xFF\x7F"s + std::string(508, '\0') + "first\x1A");
+  t.open(dir("bad"));
+  t.go_to(2);
+  t.set_memo("abs", "second");
+  t.close();
+  EXPECT_EQ(dir.read("bad.dbt"), "\x03\0\0\0"s + std::string(508, '\0') + "first\x1A" + std::string(506, '\0') + "second\x1A");
+  t.open(dir("bad"));
+  t.go_to(2);
+  EXPECT_EQ(t.text("abs"), "second");
+  t.close();
+  dir.write("bad.dbf", good);
   // A missing memo file is reported when the table opens; memo texts then read empty.
   std::filesystem::remove(dir("bad.dbt"));
   t.open(dir("bad"));
