@@ -11,6 +11,7 @@ namespace patmap::platform {
 namespace {
 
 std::size_t g_cache_limit = std::size_t{64} << 20;
+std::size_t g_cached_total = 0;  // held by the caches of all open tables
 
 // Bytes a cached record costs beyond its text (map node, list node).
 constexpr std::size_t kSlotOverhead = 96;
@@ -53,6 +54,7 @@ bool DbfLayout::has_memo() const {
 
 void set_record_cache_limit(std::size_t bytes) { g_cache_limit = bytes; }
 std::size_t record_cache_limit() { return g_cache_limit; }
+std::size_t record_cache_total() { return g_cached_total; }
 
 void today(std::uint8_t out[3]) {
   std::time_t now = std::time(nullptr);
@@ -215,7 +217,7 @@ DbfFile::Slot& DbfFile::insert(std::int64_t recno, std::string bytes, bool dirty
   s.bytes = std::move(bytes);
   s.dirty = dirty;
   s.lru = lru_.begin();
-  cache_bytes_ += s.bytes.capacity() + kSlotOverhead;
+  account(static_cast<std::ptrdiff_t>(s.bytes.capacity() + kSlotOverhead));
   return s;
 }
 
@@ -277,7 +279,7 @@ void DbfFile::set_bytes(std::int64_t recno, int offset, int width, std::string_v
   }
   s.dirty = true;
   modified_ = true;
-  cache_bytes_ = cache_bytes_ - before + b.capacity();
+  account(static_cast<std::ptrdiff_t>(b.capacity()) - static_cast<std::ptrdiff_t>(before));
   evict_if_needed(recno);
 }
 
@@ -289,18 +291,27 @@ std::int64_t DbfFile::append() {
   return recno;
 }
 
+void DbfFile::account(std::ptrdiff_t delta) {
+  cache_bytes_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(cache_bytes_) + delta);
+  g_cached_total = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(g_cached_total) + delta);
+}
+
+// One budget for the caches of all open tables. The table that goes over it
+// writes its changed records and gives back its least recently used ones, down
+// to a floor of its own so that it still writes in batches.
 void DbfFile::evict_if_needed(std::int64_t keep) {
-  const std::size_t limit = g_cache_limit;
-  if (cache_bytes_ <= limit) return;
+  const std::size_t limit = g_cache_limit, floor = limit / 64;
+  if (g_cached_total <= limit || cache_bytes_ <= floor) return;
   write_dirty();
-  const std::size_t target = limit / 4 * 3;
+  const std::size_t excess = g_cached_total - limit / 4 * 3;
+  const std::size_t target = cache_bytes_ > floor + excess ? cache_bytes_ - excess : floor;
   auto it = lru_.end();
   while (cache_bytes_ > target && it != lru_.begin()) {
     --it;
     std::int64_t r = *it;
     auto c = cache_.find(r);
     if (r == keep || c->second.dirty) continue;  // a record that could not be written stays
-    cache_bytes_ -= c->second.bytes.capacity() + kSlotOverhead;
+    account(-static_cast<std::ptrdiff_t>(c->second.bytes.capacity() + kSlotOverhead));
     cache_.erase(c);
     it = lru_.erase(it);
   }
@@ -354,14 +365,14 @@ bool DbfFile::pack() {
       it->second.bytes = std::move(copy);
       it->second.dirty = true;
       touch(it->second);
-      cache_bytes_ = cache_bytes_ - before + it->second.bytes.capacity();
+      account(static_cast<std::ptrdiff_t>(it->second.bytes.capacity()) - static_cast<std::ptrdiff_t>(before));
     }
     evict_if_needed(kept);
   }
   for (std::int64_t r = kept + 1; r <= n; ++r) {
     auto it = cache_.find(r);
     if (it == cache_.end()) continue;
-    cache_bytes_ -= it->second.bytes.capacity() + kSlotOverhead;
+    account(-static_cast<std::ptrdiff_t>(it->second.bytes.capacity() + kSlotOverhead));
     lru_.erase(it->second.lru);
     cache_.erase(it);
   }
@@ -399,7 +410,7 @@ void DbfFile::close() {
   file_.close();
   cache_.clear();
   lru_.clear();
-  cache_bytes_ = 0;
+  account(-static_cast<std::ptrdiff_t>(cache_bytes_));
   disk_count_ = 0;
   modified_ = false;
   write_failed_ = false;

@@ -6,6 +6,7 @@
 // on flush, or in one batch when the cache grows past its bound.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -52,14 +53,16 @@ std::string dbf_header_bytes(const DbfLayout& layout);
 // Today's date as the three header bytes (years since 1900, month, day).
 void today(std::uint8_t out[3]);
 
-// Bounds the bytes of records held by every table's cache (for tests; the
-// default is 64 MiB per table).
+// Bounds the bytes held by the record caches of all open tables together (the
+// default is 64 MiB; each table keeps at least 1/64 of it). For tests.
 void set_record_cache_limit(std::size_t bytes);
 std::size_t record_cache_limit();
+std::size_t record_cache_total();
 
 class DbfFile {
  public:
   DbfFile() = default;
+  ~DbfFile() { close(); }
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
 
@@ -104,6 +107,7 @@ class DbfFile {
   Slot& insert(std::int64_t recno, std::string bytes, bool dirty);
   void touch(Slot& s);
   void evict_if_needed(std::int64_t keep);
+  void account(std::ptrdiff_t delta);
   bool write_dirty();
   std::int64_t record_offset(std::int64_t recno) const {
     return layout_.header_length + (recno - 1) * layout_.record_length;

@@ -615,6 +615,36 @@ TEST(TableCache, ABoundedCacheWritesTheSameFile) {
   EXPECT_EQ(a.size(), 32u * 4 + 1 + 3000u * 317 + 1);
 }
 
+TEST(TableCache, TheCachesOfAllOpenTablesShareOneBound) {
+  ScratchDir dir;
+  RecordingErrors errors;
+  const std::size_t saved = record_cache_limit(), limit = 256 * 1024;
+  set_record_cache_limit(limit);
+  {
+    Table a(errors), b(errors);
+    for (auto [t, name] : {std::pair{&a, "a"}, std::pair{&b, "b"}}) {
+      Table::create(dir(name), {{"nr", 'C', 10, 0}, {"text", 'C', 400, 0}}, errors);
+      t->open(dir(name));
+    }
+    std::size_t peak = 0;
+    for (int i = 0; i < 4000; ++i) {
+      Table& t = i % 3 ? a : b;
+      t.append_blank();
+      t.set_text("text", std::string(300, static_cast<char>('a' + i % 26)));
+      peak = std::max(peak, record_cache_total());
+    }
+    EXPECT_LE(peak, limit + 2 * 1024);
+    EXPECT_GT(peak, limit / 2);
+    a.go_to(1);
+    EXPECT_EQ(a.text_view("text"), std::string(300, 'b'));
+    b.go_to(1334);
+    EXPECT_EQ(b.text_view("text"), std::string(300, 'v'));  // i = 3999
+  }
+  EXPECT_EQ(record_cache_total(), 0u);
+  set_record_cache_limit(saved);
+  EXPECT_TRUE(errors.seen.empty()) << errors.messages();
+}
+
 TEST(TableCache, AUsersTableIsNeverWrittenByReadingIt) {
   ScratchDir dir;
   RecordingErrors errors;
