@@ -256,7 +256,7 @@ struct Table::Impl {
         std::int64_t from = pos;
         std::int64_t r = at_end() ? backward_passing(last_candidate()) : backward_passing(prev_candidate(pos));
         if (r == 0) {
-          pos = at_end() ? 0 : from;  // stays where it was
+          pos = from;  // stays where it was (the filter test moved it)
           bof = true;
           return;
         }
