@@ -41,7 +41,6 @@ class Index {
   std::vector<int> fields;    // the key's fields, by index
   int key_length = 0;
   bool unique = false;
-  bool built_here = false;    // built by this table since it was opened
   bool dirty = false;         // the file is to be written when the index closes
 
   void insert(std::string key, std::uint32_t recno);

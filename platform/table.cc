@@ -743,19 +743,18 @@ void Table::create_index(std::string_view name, std::string_view key_expression,
     return;
   }
   idx->unique = unique;
-  // The same index, built here and kept up to date since: it already is what
-  // a rebuild would give, so it only becomes the sole open index again.
+  // An open index always holds every record's current key, so the same index
+  // already open is what a rebuild would give: it only becomes the sole open
+  // index again. This keeps a rebuild after every appended record cheap.
+  bool kept = false;
   for (auto& open_idx : m.indexes) {
-    if (open_idx->built_here && open_idx->path == idx->path && open_idx->expression == idx->expression &&
-        open_idx->unique == unique) {
+    if (open_idx->path == idx->path && open_idx->expression == idx->expression && open_idx->unique == unique) {
       idx = std::move(open_idx);
+      kept = true;
       break;
     }
   }
-  if (!idx->built_here) {
-    m.fill(*idx);
-    idx->built_here = true;
-  }
+  if (!kept) m.fill(*idx);
   idx->dirty = true;  // the file is replaced when the index closes
   m.indexes.erase(std::remove(m.indexes.begin(), m.indexes.end(), nullptr), m.indexes.end());
   m.close_indexes();
