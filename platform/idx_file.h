@@ -1,5 +1,6 @@
 // The index file (.idx): a B+-tree of 512-byte nodes with fixed-length
-// character keys, as other dBASE tools read it. Internal to the table engine.
+// character keys, in the layout that users' other tools read. Internal to the
+// table engine.
 #pragma once
 
 #include <cstdint>

@@ -25,7 +25,7 @@ struct Desc {
   int decimals_byte;
 };
 
-// A table file's bytes as dBASE III lays them out (date bytes 0), written
+// A table file's bytes in the dBASE III file layout (date bytes 0), written
 // here independently of the engine.
 std::string dbf_bytes(unsigned version, const std::vector<Desc>& fields, int record_length,
                       const std::vector<std::string>& records) {
