@@ -2,7 +2,9 @@
 // single-key index files (.idx), opened in numbered work areas.
 //
 // A table name is a path without extension ("ti" or "/tmp/x/ti"); the engine
-// adds ".dbf", ".dbt" and ".idx". Field names match without regard to case.
+// adds ".dbf", ".dbt" and ".idx" (a name that already ends in ".dbf", or an
+// index name in ".idx", is taken as it is). Field names match without regard
+// to case.
 //
 // Values: a character field holds its text padded with blanks to its width; a
 // numeric field holds the number-to-text rendering at its width and decimals,
@@ -19,9 +21,11 @@
 // with no fields.
 //
 // Records are cached and written back when the table is flushed or closed
-// (never one system call per field); an index lives in memory while it is
-// open and its file is written when it is closed, byte for byte what a fresh
-// build over all records gives.
+// (never one system call per field); the cache is bounded, so a large table is
+// not held whole. An index lives in memory while it is open and its file is
+// written when it is closed (only when it was built or changed), byte for byte
+// what a fresh build over all records gives. A table file is written only
+// when the program changes the table.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +59,11 @@ class Table {
   // --- files -------------------------------------------------------------
   // Opens "<name>.dbf" (closing whatever this table held), positioned on the
   // first record. With `indexes`, also opens those existing index files
-  // ("<index>.idx"); the first becomes the controlling order.
+  // ("<index>.idx"); the first becomes the controlling order (and the first
+  // record is the first in its order). An index file that is malformed or
+  // cannot be opened is reported and left closed; one that does not match the
+  // table's records is reported and, after Ignore, holds the records as they
+  // are.
   void open(std::string_view name, const std::vector<std::string>& indexes = {});
   bool is_open() const;
   const std::string& name() const;  // the name given to open(), "" when closed
@@ -69,6 +77,8 @@ class Table {
   // This table must be a structure table: makes "<new_name>.dbf" (and a new
   // 4-byte "<new_name>.dbt" when a row has type "m") from its rows, every row
   // in record order, closes the structure table and opens the new table here.
+  // A row with an unknown type, a bad width or a name already used is reported
+  // and left out.
   void create_from_structure(std::string_view new_name);
   // Creates an empty table with the given fields (and its memo file when one
   // is a memo field), replacing any file of that name. Does not open it.
@@ -80,7 +90,7 @@ class Table {
   std::string field_name(int n) const;
   // Index (from 0) of the named field, -1 when there is none.
   int field_index(std::string_view name) const;
-  const FieldSpec& field(int index) const;
+  const FieldSpec& field(int index) const;  // an empty FieldSpec outside the fields
 
   // --- position ----------------------------------------------------------
   // All moves follow the controlling index when one is set, record order
@@ -95,7 +105,7 @@ class Table {
   std::int64_t recno() const;  // record_count() + 1 past the end
   std::int64_t record_count() const;
   // Goes to the first record (from the top) for which `condition` holds;
-  // past the end when none does. Returns whether it found one.
+  // past the end when none does. Returns whether it found one (also found()).
   bool locate(const RecordCondition& condition);
 
   // --- reading (blank past the end) --------------------------------------
@@ -108,7 +118,8 @@ class Table {
   // the record that stays valid until the next operation on this table.
   std::string_view text_view(std::string_view field) const;
   std::string_view text_view(int index) const;
-  // A numeric field's stored value (0 when blank).
+  // A numeric field's stored value (0 when blank). Any other field is the
+  // platform's error and reads 0.
   double number(std::string_view field) const;
   double number(int index) const;
   bool deleted() const;
@@ -116,8 +127,10 @@ class Table {
   // --- writing -----------------------------------------------------------
   // Appends a blank record and makes it the current one.
   void append_blank();
+  // Assignments past the last record change nothing.
   // Character field: a text longer than the field, without its trailing
-  // blanks, is the platform's error; after Ignore it is stored cut.
+  // blanks, is the platform's error; after Ignore it is stored cut. A memo
+  // field takes the text as set_memo does; a numeric field is an error.
   void set_text(std::string_view field, std::string_view value);
   void set_text(int index, std::string_view value);
   // Numeric field: stores the rendering at the field's width and decimals; a
@@ -128,12 +141,13 @@ class Table {
   // Memo field: stores the text (up to its first NUL) in the memo file from
   // its next free block; an empty or all-blank text leaves the field blank.
   void set_memo(std::string_view field, std::string_view value);
+  void set_memo(int index, std::string_view value);
   // Visits every record that passes the filter and `condition` (all when it
   // is empty), in record order, and lets `action` assign fields of it. Open
   // indexes follow the changes. Leaves the table past the end.
   void replace_all(const std::function<void(Table&)>& action, const RecordCondition& condition = {});
-  void delete_all();  // marks every record deleted
-  void pack();        // removes the deleted records
+  void delete_all();  // marks every record deleted; leaves the table past the end
+  void pack();        // removes the deleted records; goes to the first record
 
   // --- indexes -----------------------------------------------------------
   // Builds the index "<name>.idx" on `key_expression` (field names joined by
@@ -148,6 +162,7 @@ class Table {
   // Seeks `key` in the controlling index: the first entry whose key begins
   // with `key` (a shorter text finds the first key that begins with it) and
   // whose record passes the filter. Returns found(); past the end when not.
+  // Without an open index it is the platform's error.
   bool seek(std::string_view key);
   bool found() const;
 
@@ -157,13 +172,17 @@ class Table {
   bool passes_filter() const;
 
   // --- whole-table operations -------------------------------------------
+  // The whole-table operations visit the records in the controlling order and
+  // leave the table past the end.
   // Copies every record that passes the filter, all fields, to a new table
-  // "<new_name>.dbf" (with its memo file when the table has memo fields).
+  // "<new_name>.dbf" (with its memo file when the table has memo fields, its
+  // texts stored anew); deletion marks are copied.
   void copy_to(std::string_view new_name);
   // Writes the named fields of every record that passes the filter to the
   // text file `path`: fields separated by ",", a character field as "text"
   // without its trailing blanks, a numeric field trimmed, each record's line
-  // ended by CR LF; no header and no end-of-file byte.
+  // ended by CR LF; no header and no end-of-file byte. Memo fields are left
+  // out; an unknown field is the platform's error and is left out.
   void copy_delimited(const std::string& path, const std::vector<std::string>& fields);
   // Appends one record per line of the text file `path` (the import rules of
   // the line table: pieces up to and including a line feed, at most record
@@ -183,7 +202,7 @@ class Workspace {
  public:
   static constexpr int kAreas = 16;
   explicit Workspace(ErrorHandler& errors);
-  Table& area(int n);  // 1 .. kAreas
+  Table& area(int n);  // 1 .. kAreas; std::out_of_range otherwise
   ErrorHandler& errors();
   // Closes the table of every area.
   void close_all();

@@ -1,0 +1,420 @@
+#include "platform/dbf_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "platform/text.h"
+
+namespace patmap::platform {
+
+namespace {
+
+std::size_t g_cache_limit = std::size_t{64} << 20;
+std::size_t g_cached_total = 0;  // held by the caches of all open tables
+
+// Bytes a cached record costs beyond its text (map node, list node).
+constexpr std::size_t kSlotOverhead = 96;
+// Records read together on a cache miss, so that a scan costs one read per
+// block of records rather than one per record.
+constexpr std::int64_t kReadAheadBytes = 32 * 1024;
+// Largest batch of consecutive records written with one call.
+constexpr std::size_t kWriteBatchBytes = 1 << 20;
+
+unsigned u16(const char* p) {
+  return static_cast<unsigned>(static_cast<unsigned char>(p[0])) |
+         static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
+}
+
+std::uint32_t u32(const char* p) {
+  return static_cast<std::uint32_t>(u16(p)) | static_cast<std::uint32_t>(u16(p + 2)) << 16;
+}
+
+void put_u16(char* p, unsigned v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+void put_u32(char* p, std::uint32_t v) {
+  put_u16(p, v & 0xFFFF);
+  put_u16(p + 2, v >> 16);
+}
+
+bool known_type(char t) {
+  return t == 'C' || t == 'N' || t == 'F' || t == 'D' || t == 'L' || t == 'M';
+}
+
+std::string trim_record(std::string_view bytes) { return std::string(rtrim_view(bytes)); }
+
+}  // namespace
+
+bool DbfLayout::has_memo() const {
+  return std::any_of(fields.begin(), fields.end(), [](const FieldSpec& f) { return f.type == 'M'; });
+}
+
+void set_record_cache_limit(std::size_t bytes) { g_cache_limit = bytes; }
+std::size_t record_cache_limit() { return g_cache_limit; }
+std::size_t record_cache_total() { return g_cached_total; }
+
+void today(std::uint8_t out[3]) {
+  std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  out[0] = static_cast<std::uint8_t>(local.tm_year & 0xFF);  // years since 1900
+  out[1] = static_cast<std::uint8_t>(local.tm_mon + 1);
+  out[2] = static_cast<std::uint8_t>(local.tm_mday);
+}
+
+DbfProblem parse_dbf_header(const RandomFile& file, DbfLayout& layout) {
+  layout = DbfLayout{};
+  std::int64_t size = file.size();
+  char head[32];
+  if (size < 32 || file.read_at(0, head, 32) != 32) return {"the table file is truncated: its header is incomplete", ""};
+  layout.version = static_cast<std::uint8_t>(head[0]);
+  layout.record_count = u32(head + 4);
+  layout.header_length = static_cast<int>(u16(head + 8));
+  layout.record_length = static_cast<int>(u16(head + 10));
+  layout.reserved.assign(head + 12, 20);
+  if (layout.header_length < 33)
+    return {"the header length does not match the field descriptors", ""};
+  if (size < layout.header_length)
+    return {"the table file is truncated: its header is incomplete", ""};
+  std::string header(static_cast<std::size_t>(layout.header_length), '\0');
+  if (file.read_at(0, header.data(), header.size()) != static_cast<std::int64_t>(header.size()))
+    return {"the table file cannot be read", ""};
+
+  // Descriptors follow one another from byte 32 until the 0x0D terminator,
+  // which must lie inside the header length.
+  std::size_t pos = 32;
+  std::int64_t widths = 0;
+  while (pos < header.size() && header[pos] != '\x0D') {
+    if (pos + 32 > header.size()) return {"the header length does not match the field descriptors", ""};
+    const char* d = header.data() + pos;
+    FieldSpec f;
+    std::size_t name_len = 0;
+    while (name_len < 11 && d[name_len] != '\0') ++name_len;
+    f.name = upper(rtrim(std::string_view(d, name_len)));
+    f.type = d[11];
+    int width_byte = static_cast<unsigned char>(d[16]);
+    int dec_byte = static_cast<unsigned char>(d[17]);
+    if (!known_type(f.type)) {
+      std::string shown = (f.type >= 0x20 && f.type < 0x7F) ? std::string(1, f.type) : "byte " + std::to_string(static_cast<unsigned char>(f.type));
+      return {"unknown field type " + shown, f.name};
+    }
+    if (f.type == 'C') {
+      // A character field wider than 255 keeps its width's high byte in the decimals byte.
+      f.width = width_byte + 256 * dec_byte;
+      f.decimals = 0;
+    } else {
+      f.width = width_byte;
+      f.decimals = (f.type == 'N' || f.type == 'F') ? dec_byte : 0;
+    }
+    if (f.width == 0) return {"field of width 0", f.name};
+    layout.offsets.push_back(static_cast<int>(1 + widths));
+    widths += f.width;
+    layout.fields.push_back(std::move(f));
+    pos += 32;
+  }
+  if (pos >= header.size()) return {"the header length does not match the field descriptors", ""};
+  if (layout.fields.empty()) return {"the table has no fields", ""};
+  if (1 + widths != layout.record_length)
+    return {"the record length does not match the field widths", ""};
+  std::int64_t needed = layout.header_length + layout.record_count * static_cast<std::int64_t>(layout.record_length);
+  if (needed > size) return {"the record count goes beyond the end of the file", ""};
+  return {};
+}
+
+DbfProblem check_new_fields(const std::vector<FieldSpec>& fields) {
+  if (fields.empty()) return {"a table needs at least one field", ""};
+  std::vector<std::string> seen;
+  std::int64_t widths = 0;
+  for (const FieldSpec& f : fields) {
+    std::string name = upper(f.name);
+    if (name.empty()) return {"empty field name", ""};
+    if (name.size() > 10) return {"field name longer than 10 characters", name};
+    if (name.find('\0') != std::string::npos) return {"NUL byte in field name", name};
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) return {"duplicate field name", name};
+    seen.push_back(name);
+    if (!known_type(f.type)) return {"unknown field type", name};
+    int max_width = f.type == 'C' ? 65535 : 255;
+    if (f.width < 1 || f.width > max_width) return {"invalid field width " + std::to_string(f.width), name};
+    if (f.decimals < 0 || f.decimals > 255 || (f.decimals > 0 && f.decimals >= f.width))
+      return {"invalid number of decimals " + std::to_string(f.decimals), name};
+    widths += f.width;
+  }
+  if (1 + widths > 65535) return {"record longer than 65535 bytes", ""};
+  if (32 * (static_cast<std::int64_t>(fields.size()) + 1) + 1 > 65535) return {"too many fields", ""};
+  return {};
+}
+
+void complete_layout(DbfLayout& layout) {
+  layout.offsets.clear();
+  int offset = 1;
+  for (FieldSpec& f : layout.fields) {
+    f.name = upper(f.name);
+    if (f.type == 'C' || f.type == 'D' || f.type == 'L' || f.type == 'M') f.decimals = 0;
+    layout.offsets.push_back(offset);
+    offset += f.width;
+  }
+  layout.record_length = offset;
+  layout.header_length = static_cast<int>(32 * (layout.fields.size() + 1) + 1);
+  layout.version = layout.has_memo() ? 0x83 : 0x03;
+  layout.reserved.assign(20, '\0');
+}
+
+std::string dbf_header_bytes(const DbfLayout& layout) {
+  std::string h(static_cast<std::size_t>(layout.header_length), '\0');
+  h[0] = static_cast<char>(layout.version);
+  std::uint8_t date[3];
+  today(date);
+  for (int i = 0; i < 3; ++i) h[static_cast<std::size_t>(1 + i)] = static_cast<char>(date[i]);
+  put_u32(h.data() + 4, static_cast<std::uint32_t>(layout.record_count));
+  put_u16(h.data() + 8, static_cast<unsigned>(layout.header_length));
+  put_u16(h.data() + 10, static_cast<unsigned>(layout.record_length));
+  std::memcpy(h.data() + 12, layout.reserved.data(), 20);
+  std::size_t pos = 32;
+  for (const FieldSpec& f : layout.fields) {
+    char* d = h.data() + pos;
+    std::memcpy(d, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
+    d[11] = f.type;
+    if (f.type == 'C') {
+      d[16] = static_cast<char>(f.width & 0xFF);
+      d[17] = static_cast<char>((f.width >> 8) & 0xFF);
+    } else {
+      d[16] = static_cast<char>(f.width & 0xFF);
+      d[17] = static_cast<char>(f.decimals & 0xFF);
+    }
+    pos += 32;
+  }
+  h[pos] = '\x0D';
+  return h;
+}
+
+// --- DbfFile -----------------------------------------------------------------
+
+void DbfFile::attach(RandomFile file, DbfLayout layout) {
+  close();
+  file_ = std::move(file);
+  layout_ = std::move(layout);
+  disk_count_ = layout_.record_count;
+  modified_ = false;
+  write_failed_ = false;
+}
+
+bool DbfFile::make_writable(const std::string& path) {
+  if (file_.writable()) return true;
+  RandomFile w = RandomFile::open_write(path);
+  if (!w.ok()) return false;
+  file_ = std::move(w);
+  return true;
+}
+
+void DbfFile::touch(Slot& s) { lru_.splice(lru_.begin(), lru_, s.lru); }
+
+DbfFile::Slot& DbfFile::insert(std::int64_t recno, std::string bytes, bool dirty) {
+  lru_.push_front(recno);
+  Slot& s = cache_[recno];
+  s.bytes = std::move(bytes);
+  s.dirty = dirty;
+  s.lru = lru_.begin();
+  account(static_cast<std::ptrdiff_t>(s.bytes.capacity() + kSlotOverhead));
+  return s;
+}
+
+DbfFile::Slot& DbfFile::slot(std::int64_t recno, bool* read_ok) {
+  if (read_ok) *read_ok = true;
+  auto it = cache_.find(recno);
+  if (it != cache_.end()) {
+    touch(it->second);
+    return it->second;
+  }
+  if (recno <= disk_count_) {
+    const std::int64_t len = layout_.record_length;
+    std::int64_t n = std::max<std::int64_t>(1, kReadAheadBytes / len);
+    n = std::min(n, disk_count_ - recno + 1);
+    std::string buffer(static_cast<std::size_t>(n * len), ' ');
+    std::int64_t got = file_.read_at(record_offset(recno), buffer.data(), buffer.size());
+    if (got != static_cast<std::int64_t>(buffer.size())) {
+      if (read_ok) *read_ok = false;
+      std::fill(buffer.begin() + std::max<std::int64_t>(got, 0), buffer.end(), ' ');
+    }
+    // Later records first, so that the record asked for is the most recent.
+    for (std::int64_t i = n - 1; i >= 0; --i) {
+      if (i > 0 && cache_.count(recno + i)) continue;
+      insert(recno + i, trim_record(std::string_view(buffer).substr(static_cast<std::size_t>(i * len), static_cast<std::size_t>(len))), false);
+    }
+  } else {
+    insert(recno, std::string(), true);  // not reached: records past the file stay cached until written
+  }
+  evict_if_needed(recno);
+  return cache_.at(recno);
+}
+
+const std::string& DbfFile::record(std::int64_t recno, bool* read_ok) {
+  if (recno < 1 || recno > layout_.record_count) return blank_;
+  return slot(recno, read_ok).bytes;
+}
+
+void DbfFile::set_bytes(std::int64_t recno, int offset, int width, std::string_view value) {
+  if (recno < 1 || recno > layout_.record_count) return;
+  Slot& s = slot(recno, nullptr);
+  std::string& b = s.bytes;
+  std::size_t before = b.capacity();
+  const std::size_t off = static_cast<std::size_t>(offset), w = static_cast<std::size_t>(width);
+  if (value.size() > w) value = value.substr(0, w);
+  if (b.size() > off + w) {
+    // The field lies inside the stored bytes: overwrite it, padded.
+    std::memcpy(b.data() + off, value.data(), value.size());
+    std::memset(b.data() + off + value.size(), ' ', w - value.size());
+  } else {
+    // The field reaches the end of the stored bytes: store it trimmed.
+    std::string_view v = rtrim_view(value);
+    if (b.size() > off) b.resize(off);
+    if (!v.empty()) {
+      if (b.size() < off) b.resize(off, ' ');
+      b.append(v);
+    } else {
+      b.resize(rtrim_view(b).size());
+    }
+  }
+  s.dirty = true;
+  modified_ = true;
+  account(static_cast<std::ptrdiff_t>(b.capacity()) - static_cast<std::ptrdiff_t>(before));
+  evict_if_needed(recno);
+}
+
+std::int64_t DbfFile::append() {
+  std::int64_t recno = ++layout_.record_count;
+  insert(recno, std::string(), true);
+  modified_ = true;
+  evict_if_needed(recno);
+  return recno;
+}
+
+void DbfFile::account(std::ptrdiff_t delta) {
+  cache_bytes_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(cache_bytes_) + delta);
+  g_cached_total = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(g_cached_total) + delta);
+}
+
+// One budget for the caches of all open tables. The table that goes over it
+// writes its changed records and gives back its least recently used ones, down
+// to a floor of its own so that it still writes in batches.
+void DbfFile::evict_if_needed(std::int64_t keep) {
+  const std::size_t limit = g_cache_limit, floor = limit / 64;
+  if (g_cached_total <= limit || cache_bytes_ <= floor) return;
+  write_dirty();
+  const std::size_t excess = g_cached_total - limit / 4 * 3;
+  const std::size_t target = cache_bytes_ > floor + excess ? cache_bytes_ - excess : floor;
+  auto it = lru_.end();
+  while (cache_bytes_ > target && it != lru_.begin()) {
+    --it;
+    std::int64_t r = *it;
+    auto c = cache_.find(r);
+    if (r == keep || c->second.dirty) continue;  // a record that could not be written stays
+    account(-static_cast<std::ptrdiff_t>(c->second.bytes.capacity() + kSlotOverhead));
+    cache_.erase(c);
+    it = lru_.erase(it);
+  }
+}
+
+bool DbfFile::write_dirty() {
+  std::vector<std::int64_t> dirty;
+  for (const auto& [r, s] : cache_)
+    if (s.dirty) dirty.push_back(r);
+  if (dirty.empty()) return true;
+  std::sort(dirty.begin(), dirty.end());
+  const std::size_t len = static_cast<std::size_t>(layout_.record_length);
+  bool ok = true;
+  std::string batch;
+  std::size_t i = 0;
+  while (i < dirty.size()) {
+    std::size_t j = i;
+    batch.clear();
+    while (j < dirty.size() && (j == i || dirty[j] == dirty[j - 1] + 1) && batch.size() < kWriteBatchBytes) {
+      const std::string& b = cache_.at(dirty[j]).bytes;
+      batch.append(b);
+      batch.append(len - b.size(), ' ');
+      ++j;
+    }
+    if (file_.write_at(record_offset(dirty[i]), batch)) {
+      for (std::size_t k = i; k < j; ++k) cache_.at(dirty[k]).dirty = false;
+      disk_count_ = std::max(disk_count_, dirty[j - 1]);
+    } else {
+      ok = false;
+    }
+    i = j;
+  }
+  if (!ok) write_failed_ = true;
+  return ok;
+}
+
+bool DbfFile::pack() {
+  std::int64_t kept = 0;
+  const std::int64_t n = layout_.record_count;
+  for (std::int64_t i = 1; i <= n; ++i) {
+    const std::string& b = slot(i, nullptr).bytes;
+    if (!b.empty() && b[0] == '*') continue;
+    ++kept;
+    if (kept == i) continue;
+    std::string copy = b;
+    auto it = cache_.find(kept);
+    if (it == cache_.end()) {
+      insert(kept, std::move(copy), true);
+    } else {
+      std::size_t before = it->second.bytes.capacity();
+      it->second.bytes = std::move(copy);
+      it->second.dirty = true;
+      touch(it->second);
+      account(static_cast<std::ptrdiff_t>(it->second.bytes.capacity()) - static_cast<std::ptrdiff_t>(before));
+    }
+    evict_if_needed(kept);
+  }
+  for (std::int64_t r = kept + 1; r <= n; ++r) {
+    auto it = cache_.find(r);
+    if (it == cache_.end()) continue;
+    account(-static_cast<std::ptrdiff_t>(it->second.bytes.capacity() + kSlotOverhead));
+    lru_.erase(it->second.lru);
+    cache_.erase(it);
+  }
+  layout_.record_count = kept;
+  modified_ = true;
+  bool ok = true;
+  if (disk_count_ > kept) {
+    // Records past the new end must not come back: cut them off the file.
+    ok = file_.truncate(record_offset(kept + 1));
+    disk_count_ = kept;
+  }
+  return ok;
+}
+
+bool DbfFile::flush() {
+  if (!modified_) return !write_failed_;
+  bool ok = write_dirty();
+  std::int64_t end = record_offset(layout_.record_count + 1);
+  ok = file_.write_at(end, "\x1A") && ok;
+  if (file_.size() != end + 1) ok = file_.truncate(end + 1) && ok;
+  char head[7];
+  std::uint8_t date[3];
+  today(date);
+  for (int i = 0; i < 3; ++i) head[i] = static_cast<char>(date[i]);
+  put_u32(head + 3, static_cast<std::uint32_t>(layout_.record_count));
+  ok = file_.write_at(1, std::string_view(head, 7)) && ok;
+  if (ok) {
+    modified_ = false;
+    write_failed_ = false;
+  }
+  return ok;
+}
+
+void DbfFile::close() {
+  file_.close();
+  cache_.clear();
+  lru_.clear();
+  account(-static_cast<std::ptrdiff_t>(cache_bytes_));
+  disk_count_ = 0;
+  modified_ = false;
+  write_failed_ = false;
+  layout_ = DbfLayout{};
+}
+
+}  // namespace patmap::platform

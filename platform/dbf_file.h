@@ -1,0 +1,127 @@
+// The table file (.dbf): its header, its field descriptors and its records,
+// with a bounded record cache. Internal to the table engine.
+//
+// A cached record is kept without its trailing blanks; whatever lies past the
+// stored bytes reads as blanks. Changed and appended records are written back
+// on flush, or in one batch when the cache grows past its bound.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/random_file.h"
+#include "platform/table.h"
+
+namespace patmap::platform {
+
+struct DbfLayout {
+  std::uint8_t version = 0x03;
+  std::vector<FieldSpec> fields;
+  std::vector<int> offsets;  // each field's offset in the record (the deletion flag is byte 0)
+  int header_length = 0;
+  int record_length = 1;
+  std::int64_t record_count = 0;
+  // Header bytes 12 to 31 of a file that was read, kept as they were.
+  std::string reserved = std::string(20, '\0');
+
+  bool has_memo() const;
+};
+
+// What is wrong with a table file, for the error report ("" when nothing).
+struct DbfProblem {
+  std::string message;
+  std::string field;  // the field concerned, when there is one
+};
+
+// Parses and checks a table file's header. `file_size` bounds the records.
+DbfProblem parse_dbf_header(const RandomFile& file, DbfLayout& layout);
+
+// Checks a field list for a new table; the first problem found, in order.
+DbfProblem check_new_fields(const std::vector<FieldSpec>& fields);
+
+// Fills in offsets, header and record length of a new layout from its fields.
+void complete_layout(DbfLayout& layout);
+
+// The header bytes of `layout` with today's date and `record_count`.
+std::string dbf_header_bytes(const DbfLayout& layout);
+
+// Today's date as the three header bytes (years since 1900, month, day).
+void today(std::uint8_t out[3]);
+
+// Bounds the bytes held by the record caches of all open tables together (the
+// default is 64 MiB; each table keeps at least 1/64 of it). For tests.
+void set_record_cache_limit(std::size_t bytes);
+std::size_t record_cache_limit();
+std::size_t record_cache_total();
+
+class DbfFile {
+ public:
+  DbfFile() = default;
+  ~DbfFile() { close(); }
+  DbfFile(const DbfFile&) = delete;
+  DbfFile& operator=(const DbfFile&) = delete;
+
+  // Takes an opened file whose header parsed into `layout`.
+  void attach(RandomFile file, DbfLayout layout);
+  bool is_open() const { return file_.ok(); }
+  const DbfLayout& layout() const { return layout_; }
+  std::int64_t count() const { return layout_.record_count; }
+  bool writable() const { return file_.writable(); }
+  // Reopens the file for writing (a user's table is opened read-only until the
+  // program writes to it); false when that fails.
+  bool make_writable(const std::string& path);
+
+  // The record's bytes without trailing blanks (1 <= recno <= count()). Valid
+  // until the next call that reads or changes records. False in `read_ok` when
+  // the file could not be read (the record then reads blank).
+  const std::string& record(std::int64_t recno, bool* read_ok = nullptr);
+  // Replaces `width` bytes at `offset` of the record by `value` (at most
+  // `width` bytes, padded with blanks).
+  void set_bytes(std::int64_t recno, int offset, int width, std::string_view value);
+  // Appends a blank record; returns its number.
+  std::int64_t append();
+  // Removes the records whose deletion flag is "*"; keeps the order of the rest.
+  // False when the file could not be shortened.
+  bool pack();
+
+  // Writes changed records, the end-of-file byte and the header; nothing when
+  // nothing changed. False when a write failed.
+  bool flush();
+  bool modified() const { return modified_; }
+  void close();
+
+  std::size_t cached_bytes() const { return cache_bytes_; }
+
+ private:
+  struct Slot {
+    std::string bytes;
+    bool dirty = false;
+    std::list<std::int64_t>::iterator lru;
+  };
+  Slot& slot(std::int64_t recno, bool* read_ok);
+  Slot& insert(std::int64_t recno, std::string bytes, bool dirty);
+  void touch(Slot& s);
+  void evict_if_needed(std::int64_t keep);
+  void account(std::ptrdiff_t delta);
+  bool write_dirty();
+  std::int64_t record_offset(std::int64_t recno) const {
+    return layout_.header_length + (recno - 1) * layout_.record_length;
+  }
+
+  RandomFile file_;
+  DbfLayout layout_;
+  std::int64_t disk_count_ = 0;  // records 1 .. disk_count_ hold valid bytes in the file
+  bool modified_ = false;
+  bool write_failed_ = false;
+  std::unordered_map<std::int64_t, Slot> cache_;
+  std::list<std::int64_t> lru_;  // most recent first
+  std::size_t cache_bytes_ = 0;
+  std::string blank_;
+};
+
+}  // namespace patmap::platform

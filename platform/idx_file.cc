@@ -1,0 +1,166 @@
+#include "platform/idx_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace patmap::platform {
+
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+void put_le16(char* p, unsigned v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+void put_le32(char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void put_be32(char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
+}
+
+unsigned le16(const char* p) {
+  return static_cast<unsigned>(static_cast<unsigned char>(p[0])) |
+         static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
+}
+
+std::uint32_t le32(const char* p) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  return v;
+}
+
+std::uint32_t be32(const char* p) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+struct Routed {
+  std::string_view key;  // highest key under the node
+  std::uint32_t offset;
+};
+
+}  // namespace
+
+std::string build_idx_file(const std::vector<IdxEntryRef>& entries, int key_length, bool unique,
+                           std::string_view expression) {
+  const std::size_t k = static_cast<std::size_t>(key_length);
+  const std::size_t cap = static_cast<std::size_t>(idx_node_capacity(key_length));
+  std::string file(kIdxNode, '\0');  // the header, filled in last
+
+  // Writes one level of nodes from `items` (key and number per entry) and
+  // returns what the level above routes to.
+  auto write_level = [&](const std::vector<IdxEntryRef>& items, bool leaf) {
+    std::vector<Routed> up;
+    std::size_t nodes = items.empty() ? 1 : (items.size() + cap - 1) / cap;
+    std::uint32_t first = static_cast<std::uint32_t>(file.size());
+    file.resize(file.size() + nodes * kIdxNode, '\0');
+    for (std::size_t n = 0; n < nodes; ++n) {
+      std::uint32_t offset = first + static_cast<std::uint32_t>(n * kIdxNode);
+      char* node = file.data() + offset;
+      std::size_t begin = n * cap, end = std::min(items.size(), begin + cap);
+      put_le16(node, leaf ? 2 : 0);
+      put_le16(node + 2, static_cast<unsigned>(end - begin));
+      put_le32(node + 4, n == 0 ? kNone : offset - kIdxNode);
+      put_le32(node + 8, n + 1 == nodes ? kNone : offset + kIdxNode);
+      char* p = node + 12;
+      for (std::size_t i = begin; i < end; ++i) {
+        std::memcpy(p, items[i].key.data(), std::min(k, items[i].key.size()));
+        if (items[i].key.size() < k) std::memset(p + items[i].key.size(), ' ', k - items[i].key.size());
+        put_be32(p + k, items[i].recno);
+        p += k + 4;
+      }
+      if (end > begin) up.push_back({items[end - 1].key, offset});
+      else up.push_back({std::string_view(), offset});
+    }
+    return up;
+  };
+
+  std::vector<Routed> level = write_level(entries, true);
+  while (level.size() > 1) {
+    std::vector<IdxEntryRef> routes;
+    routes.reserve(level.size());
+    for (const Routed& r : level) routes.push_back({r.key, r.offset});
+    level = write_level(routes, false);
+  }
+  std::uint32_t root = level.front().offset;
+  char* root_node = file.data() + root;
+  put_le16(root_node, le16(root_node) + 1);
+
+  char* h = file.data();
+  put_le32(h, root);
+  put_le32(h + 4, kNone);
+  put_le32(h + 8, static_cast<std::uint32_t>(file.size()));
+  put_le16(h + 12, static_cast<unsigned>(key_length));
+  h[14] = unique ? 1 : 0;
+  h[15] = 0;
+  std::memcpy(h + 16, expression.data(), std::min<std::size_t>(expression.size(), 219));
+  return file;
+}
+
+std::string parse_idx_file(const RandomFile& file, IdxContents& out) {
+  out = IdxContents{};
+  std::int64_t size = file.size();
+  char h[kIdxNode];
+  if (size < 2 * kIdxNode || file.read_at(0, h, kIdxNode) != kIdxNode)
+    return "the index file is truncated";
+  std::uint32_t root = le32(h);
+  out.key_length = static_cast<int>(le16(h + 12));
+  int options = static_cast<unsigned char>(h[14]);
+  if (options & 32) return "compact index files are not supported";
+  if (options & 8) return "indexes with a FOR condition are not supported";
+  out.unique = (options & 1) != 0;
+  std::size_t expr_len = 0;
+  while (expr_len < 220 && h[16 + expr_len] != '\0') ++expr_len;
+  out.expression.assign(h + 16, expr_len);
+  if (out.key_length < 1 || out.key_length > kIdxMaxKey) return "invalid key length " + std::to_string(out.key_length);
+  const std::size_t k = static_cast<std::size_t>(out.key_length);
+  const unsigned cap = static_cast<unsigned>(idx_node_capacity(out.key_length));
+
+  auto valid_node = [&](std::uint32_t offset) {
+    return offset != kNone && offset % kIdxNode == 0 && offset >= kIdxNode &&
+           static_cast<std::int64_t>(offset) + kIdxNode <= size;
+  };
+  if (!valid_node(root)) return "the root node lies outside the file";
+
+  // Level by level from the root, left to right; every node may be met once.
+  std::unordered_set<std::uint32_t> seen;
+  std::vector<std::uint32_t> level{root};
+  char node[kIdxNode];
+  seen.insert(root);
+  while (true) {
+    std::vector<std::uint32_t> below;
+    bool leaves = false;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      if (file.read_at(level[i], node, kIdxNode) != kIdxNode) return "the index file cannot be read";
+      unsigned attr = le16(node);
+      unsigned count = le16(node + 2);
+      bool leaf = (attr & 2) != 0;
+      if (i == 0) leaves = leaf;
+      else if (leaf != leaves) return "the leaves of the tree are not all at one depth";
+      if (count > cap) return "a node holds more entries than fit in it";
+      if (!leaf && count == 0) return "an interior node has no entries";
+      const char* p = node + 12;
+      for (unsigned e = 0; e < count; ++e, p += k + 4) {
+        std::uint32_t number = be32(p + k);
+        if (leaf) {
+          out.entries.emplace_back(std::string(p, k), number);
+        } else {
+          if (!valid_node(number)) return "a node points outside the file";
+          if (!seen.insert(number).second) return "the tree has a loop";
+          below.push_back(number);
+        }
+      }
+    }
+    if (leaves) break;
+    level = std::move(below);
+  }
+  return "";
+}
+
+}  // namespace patmap::platform
