@@ -47,3 +47,17 @@ void append_row(platform::Table& table, const Page& page) {
 bool seek_patent_record(platform::Table& ti, const Page& page) { return ti.seek(page.key()); }
 
 }  // namespace patmap::extract
+
+namespace patmap::extract {
+
+std::string text_before(std::string_view text, std::string_view mark) {
+  std::size_t pos = platform::at(mark, text);
+  return pos == 0 ? std::string() : std::string(text.substr(0, pos - 1));
+}
+
+char first_byte(const Page& page) {
+  std::string_view text = page.text();
+  return text.empty() ? ' ' : text.front();
+}
+
+}  // namespace patmap::extract

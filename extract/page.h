@@ -69,3 +69,14 @@ void append_row(platform::Table& table, const Page& page);
 bool seek_patent_record(platform::Table& ti, const Page& page);
 
 }  // namespace patmap::extract
+
+namespace patmap::extract {
+
+// The part of `text` before the first `mark`; "" when `text` has no `mark`.
+std::string text_before(std::string_view text, std::string_view mark);
+
+// The first byte of the current line as read ("" and the blank fill read as a
+// blank).
+char first_byte(const Page& page);
+
+}  // namespace patmap::extract
