@@ -49,11 +49,12 @@ struct Descriptor {
 
 // Checks the header and the descriptors of `file` byte for byte, but for the
 // date of the last update.
-void expect_layout(const std::string& bytes, bool memo, const std::vector<Descriptor>& fields, int record_length) {
+void expect_layout(const std::string& bytes, bool memo, const std::vector<Descriptor>& fields, int record_length,
+                   int records = 0) {
   ASSERT_GE(bytes.size(), 32u * (fields.size() + 1) + 1);
   auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   EXPECT_EQ(u8(0), memo ? 0x83 : 0x03);
-  EXPECT_EQ(u8(4) | u8(5) << 8 | u8(6) << 16 | u8(7) << 24, 0);  // no records
+  EXPECT_EQ(u8(4) | u8(5) << 8 | u8(6) << 16 | u8(7) << 24, records);
   EXPECT_EQ(static_cast<std::size_t>(u8(8) | u8(9) << 8), 32 * (fields.size() + 1) + 1);
   EXPECT_EQ(u8(10) | u8(11) << 8, record_length);
   for (std::size_t i = 12; i < 32; ++i) EXPECT_EQ(u8(i), 0) << "header byte " << i;
@@ -133,9 +134,8 @@ TEST_F(InScratchFolder, RecordTablesAreMadeAsLaidOut) {
   std::string temp = read("temp.dbf");
   expect_layout(temp, false,
                 {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
-                19);
+                19, 3);
   std::size_t header = 32 * 5 + 1;
-  EXPECT_EQ(temp.substr(4, 4), std::string("\x03\0\0\0", 4));
   EXPECT_EQ(temp.substr(header, 3 * 19),
             std::string(" nr        c 10    ") + " intclass  c 60    " + " classnr   n  3    ");
 }

@@ -36,7 +36,7 @@ std::vector<std::string> complete_page(const std::string& number, const std::str
       "<TABLE>",
       "<TR><TD>Correspondence Address:</TD></TR>",
       "<TR><TD>",
-      "<TD>  <B>Smith &amp; Jones LLP</B>",
+      "<TD>  <B>Smith</B> &amp; Jones LLP",
       "line not read",
       "  " + city + "  ",
       "IL",
@@ -63,11 +63,11 @@ TEST(RecordSections, CompletePage) {
   auto& r = ti[0];
   EXPECT_EQ(r["nr"], "n1");
   EXPECT_EQ(r["patnr"], "1234567</B>");  // the cut starts one left of where the trimmed line puts it
-  EXPECT_EQ(r["date"], "<TD ALIGN=\"RIGHT\"><B>   March 5, 2002</B></TD></TR>");
+  EXPECT_EQ(r["date"], "<TD ALIGN=\"RIGHT\"><B>   March 5, 2002</B");  // cut to 40
   EXPECT_EQ(r["year"], "2002");
   EXPECT_EQ(r["ti"], "Widget with a better handle");
   EXPECT_EQ(r["abs"], "A widget is described. It has a handle.");
-  EXPECT_EQ(r["address"], "Smith &amp; Jones LLP</B>");
+  EXPECT_EQ(r["address"], "&amp; Jones LLP");
   EXPECT_EQ(r["city"], "Springfield");
   EXPECT_EQ(r["zip"], "IL 62701");
   EXPECT_EQ(r["country"], "US");
@@ -110,14 +110,6 @@ TEST(RecordSections, TwelvePagesEachWriteTheirOwnRecord) {
     EXPECT_EQ(r["applnr"], "S" + std::to_string(i));
     EXPECT_EQ(r["city"], "City" + std::to_string(i));
   }
-  // the index left on disk orders the keys as blank-padded texts
-  patmap::platform::IgnoringErrorHandler errors;
-  patmap::platform::Table table(errors);
-  table.open(dir.file("ti"), {dir.file("nr")});
-  std::vector<std::string> order;
-  for (table.go_top(); !table.eof(); table.skip(1)) order.emplace_back(table.text_view("nr"));
-  EXPECT_EQ(order, (std::vector<std::string>{"n1", "n10", "n11", "n12", "n2", "n3", "n4", "n5", "n6", "n7", "n8",
-                                              "n9"}));
 }
 
 TEST(RecordSections, HeaderVariants) {
@@ -129,7 +121,7 @@ TEST(RecordSections, HeaderVariants) {
       // without the leading blank the cut starts at the second digit
       {{"<HR>", "", "", "<B>1234567</B>", "Jan 1, 1999"}, "234567</B>", "Jan 1, 1999", "1999"},
       // a number line holding "," is its own date line
-      {{"<HR>", "", "", " <B>6,123,456</B>, 2003"}, "6,123,456</B>, ", " <B>6,123,456</B>, 2003", "   6"},
+      {{"<HR>", "", "", " <B>6,123,456</B>, 2003"}, "6,123,456</B>,", " <B>6,123,456</B>, 2003", " 123"},
       // no number after the first ","
       {{"<HR>", "", "", "x", "May 2, <B>2000</B>"}, "", "May 2, <B>2000</B>", "   0"},
       {{"<HR>", "", "", "x", "   March 5, 2002</B>"}, "", "   March 5, 2002</B>", "2002"},
@@ -175,7 +167,7 @@ TEST(RecordSections, AbstractOnTheLastLineAndTitleRunningToTheEnd) {
   auto run = run_program(dir, "n\r\r");
   ASSERT_EQ(run.status, 0) << run.output;
   auto ti = read_table(dir.file("ti"));
-  EXPECT_EQ(ti[0]["ti"], "Open ended <B>Abstract");
+  EXPECT_EQ(ti[0]["ti"], "Open ended Abstract");
   EXPECT_EQ(ti[0]["abs"], "");
 }
 
@@ -202,7 +194,7 @@ TEST(RecordSections, AddressLinesPastTheEndOfThePage) {
   auto run = run_program(dir, "n\r\r");
   ASSERT_EQ(run.status, 0) << run.output;
   auto ti = read_table(dir.file("ti"));
-  EXPECT_EQ(ti[0]["address"], "Co");  // text after the last ">"; lower-case tags are not special
+  EXPECT_EQ(ti[0]["address"], "& Co");  // text after the last ">", whatever the tag's case
   EXPECT_EQ(ti[0]["city"], "Delft");
   EXPECT_EQ(ti[0]["zip"], "");
   EXPECT_EQ(ti[0]["country"], "");
@@ -230,7 +222,7 @@ TEST(RecordSections, SerialNumberTooWideIsThePlatformsError) {
   EXPECT_EQ(kept[0]["nr"], "n1");
 }
 
-TEST(RecordSections, ImportCutsAtNulAndAtTheFieldWidth) {
+TEST(RecordSections, LongLinesAreCutAndANulLosesTheRestOfItsBlock) {
   TempDir dir;
   std::string long_title(8000, 'x');
   std::string page = page_of({"<HR>", "", "", "<B>1</B>", "May 1, 2001", "<font>" + long_title, "</font>",

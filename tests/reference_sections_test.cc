@@ -87,7 +87,7 @@ TEST(ReferenceSections, OtherReferences) {
   std::vector<LitRow> want = {
       {"n1", "Smith, Widgets, 1990 continued text", "", "         1"},
       {"n1", "Jones, Handles", "", "         2"},
-      {"n1", "Second para . joined", "", "         3"},
+      {"n1", "Second para  . joined", "", "         3"},  // the continuation keeps its blank
       {"n1", "Last one tail", "", "         4"},
       {"n2", "><TD>Other References", "", "         1"},
       {"n3", "First ref", "", "         1"},
