@@ -35,15 +35,20 @@ class Console {
 
   // Clears the screen; the cursor goes to row 0, column 0.
   virtual void clear() = 0;
-  // Writes `text` at `row`, `col`; the cursor ends just after it.
+  // Writes `text` at `row`, `col`; the cursor ends just after it. Text that
+  // runs past the last column goes on at the start of the next row, and the
+  // screen scrolls up when that is past the bottom row.
   virtual void write_at(int row, int col, std::string_view text) = 0;
   virtual int cursor_row() const = 0;
   virtual int cursor_col() const = 0;
   virtual void set_cursor(int row, int col) = 0;
-  // Clears `row` from `col` to its end.
+  // Clears `row` from `col` to its end; the cursor does not move.
   virtual void clear_row_from(int row, int col) = 0;
-  // Prints a line: a new line, then `text` (and into the echo file, when one
-  // is on).
+  // The 80 characters that `row` shows now.
+  virtual std::string row_text(int row) const = 0;
+  // Prints a line: a new line (the cursor goes to column 0 of the next row,
+  // the screen scrolls up at the bottom), then `text`; the same line goes into
+  // the echo file, when one is on.
   virtual void print_line(std::string_view text) = 0;
   // Waits for one key after showing `prompt` on a new line.
   virtual void wait_key(std::string_view prompt = "Press any key to continue ... ") = 0;
@@ -55,11 +60,15 @@ class Console {
   // Single-field entry of a whole number in `width` positions at `row`, `col`,
   // showing `value` right-aligned. Digits and a minus sign edit it, a point is
   // not taken, Enter takes the shown number, Esc keeps `value`, typing past
-  // the last position ends the entry.
+  // the last position ends the entry. The first digit or minus sign clears
+  // the field and typing goes on from its left end; Backspace (terminal only)
+  // takes back the last character typed.
   virtual long long edit_number(int row, int col, int width, long long value) = 0;
 
-  // Shows an error of the platform and asks Quit or Ignore. Returns true for
-  // Ignore; false for Quit (also when the input ends).
+  // Shows an error of the platform and asks Quit or Ignore ("q" or "i", either
+  // case; other keys are not taken). Returns true for Ignore, false for Quit.
+  // When the input ends the run ends (RunEnded, status 130), as at every key
+  // wait: end of input is never taken as Ignore.
   virtual bool ask_ignore(const Error& error) = 0;
 
   // The echo file that printed lines also go to; nullptr for none.

@@ -1,0 +1,150 @@
+#include "extract/convert.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/test_scratch.h"
+
+using patmap::extract::convert_pages;
+using patmap::testing::ScratchDir;
+using namespace std::string_literals;
+
+namespace {
+
+std::string convert_one(const std::string& page) {
+  ScratchDir dir;
+  dir.write("p1.htm", page);
+  convert_pages(1);
+  EXPECT_TRUE(dir.exists("p1.txt"));
+  return dir.read("p1.txt");
+}
+
+std::string x(std::size_t n) { return std::string(n, 'x'); }
+
+}  // namespace
+
+TEST(Convert, LineEndsWithinABlock) {
+  struct Case { std::string page; std::string copy; };
+  const Case cases[] = {
+      {"a\r\nb", "a\r\nb"},
+      {"a\nb", "a\r\nb"},
+      {"a\rb", "a\rb"},
+      {"a\r\rb", "a\rb"},
+      {"a\r\r\rb", "a\r\rb"},
+      {"a\r\r\nb", "a\r\r\nb"},
+      {"a\n\nb", "a\r\n\r\nb"},
+      {"a\n\rb", "a\r\n\rb"},
+      {"\nfirst\nlast\n", "\r\nfirst\r\nlast\r\n"},
+      {"a\x1a" "b\t\xff", "a\x1a" "b\t\xff"},  // other bytes pass unchanged
+  };
+  for (const auto& c : cases) EXPECT_EQ(convert_one(c.page), c.copy) << c.page;
+}
+
+TEST(Convert, OnlyTheLastBlockLosesItsTrailingBlanks) {
+  struct Case { std::string page; std::string copy; };
+  const Case cases[] = {
+      {"</html>   ", "</html>"},
+      {"</html>\r\n", "</html>\r\n"},
+      {"a  \r\nb  \nc ", "a  \r\nb  \r\nc"},  // blanks before a line end stay
+      {"   ", ""},
+      {"", ""},
+      // 1024 bytes: two full blocks written whole, and the third read brings nothing
+      {x(1000) + std::string(24, ' '), x(1000) + std::string(24, ' ')},
+      // a full block ending in blanks keeps them; the short block after it does not
+      {x(500) + std::string(12, ' ') + "y  ", x(500) + std::string(12, ' ') + "y"},
+      // a full block grows by one byte per LF
+      {"\n" + x(510) + "\n" + "z", "\r\n" + x(510) + "\r\n" + "z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(convert_one(c.page), c.copy) << c.page.size();
+}
+
+TEST(Convert, EachBlockIsConvertedByItself) {
+  // A CR LF split between two blocks gives CR CR LF; a split CR CR stays two CRs.
+  EXPECT_EQ(convert_one(x(511) + "\r\ny"), x(511) + "\r\r\ny");
+  EXPECT_EQ(convert_one(x(511) + "\r\ry"), x(511) + "\r\ry");
+  // a CR CR at the end of a full block becomes one CR, and the block is written shorter
+  EXPECT_EQ(convert_one(x(510) + "\r\r\ny"), x(510) + "\r\r\ny");
+  EXPECT_EQ(convert_one(x(510) + "\r\r" + "y"), x(510) + "\ry");
+}
+
+TEST(Convert, TheReplacementSeesABlockOnlyUpToItsFirstNul) {
+  // a NUL before the line feed: the block is left as it is, LF and NUL included
+  EXPECT_EQ(convert_one("a\0b\nc"s), "a\0b\nc"s);
+  // a NUL after the line feed: the NUL and the rest of the block are lost
+  EXPECT_EQ(convert_one("a\nb\0c"s), "a\r\nb");
+  // the CR CR step follows the same rule
+  EXPECT_EQ(convert_one("a\r\rb\0c"s), "a\rb");
+  // ... in a full block too, and the next block still follows
+  EXPECT_EQ(convert_one("a\nb\0"s + x(508) + "tail"), "a\r\nbtail");
+}
+
+TEST(Convert, RunsFromTheStartNumberToTheFirstMissingPage) {
+  ScratchDir dir;
+  for (const char* name : {"p1.htm", "p2.htm", "p4.htm"}) dir.write(name, std::string(name) + "\n");
+  dir.write("p2.txt", "an old copy, longer than the new one");
+  convert_pages(1);
+  EXPECT_EQ(dir.read("p1.txt"), "p1.htm\r\n");
+  EXPECT_EQ(dir.read("p2.txt"), "p2.htm\r\n");
+  EXPECT_FALSE(dir.exists("p3.txt"));
+  EXPECT_FALSE(dir.exists("p4.txt"));
+}
+
+TEST(Convert, NegativeAndZeroPageNumbers) {
+  ScratchDir dir;
+  for (const char* name : {"p-2.htm", "p-1.htm", "p0.htm", "p1.htm"}) dir.write(name, name);
+  convert_pages(-2);
+  for (const char* name : {"p-2", "p-1", "p0", "p1"}) EXPECT_EQ(dir.read(std::string(name) + ".txt"), std::string(name) + ".htm");
+  EXPECT_FALSE(dir.exists("p2.txt"));
+
+  ScratchDir none;  // no page for the start number: nothing is written
+  none.write("p2.htm", "x");
+  convert_pages(1);
+  EXPECT_FALSE(none.exists("p1.txt"));
+  EXPECT_FALSE(none.exists("p2.txt"));
+}
+
+TEST(Convert, ACopyThatCannotBeCreatedGetsNothingAndTheRunGoesOn) {
+  ScratchDir dir;
+  dir.write("p1.htm", "one");
+  dir.write("p2.htm", "two");
+  std::filesystem::create_directory("p1.txt");
+  convert_pages(1);
+  EXPECT_TRUE(std::filesystem::is_directory("p1.txt"));
+  EXPECT_EQ(dir.read("p2.txt"), "two");
+}
+
+TEST(Convert, AnUnreadablePageGivesAnEmptyCopy) {
+  if (geteuid() == 0) GTEST_SKIP() << "every file is readable for root";
+  ScratchDir dir;
+  dir.write("p1.htm", "secret");
+  dir.write("p2.htm", "two");
+  chmod("p1.htm", 0);
+  convert_pages(1);
+  EXPECT_TRUE(dir.exists("p1.txt"));
+  EXPECT_EQ(dir.read("p1.txt"), "");
+  EXPECT_EQ(dir.read("p2.txt"), "two");
+}
+
+// The break flag cannot be reset, so this runs in a child process.
+TEST(ConvertDeathTest, CtrlCStopsBeforeTheNextPage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ScratchDir dir;
+        dir.write("p1.htm", "one");
+        patmap::platform::request_break();
+        try {
+          convert_pages(1);
+        } catch (const patmap::platform::RunEnded& e) {
+          std::_Exit(dir.exists("p1.txt") ? 4 : e.status());
+        }
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(130), "");
+}

@@ -1,0 +1,55 @@
+// The headless console: keys are bytes of an input stream, and what is shown
+// is written as plain lines, one per write, printed line or prompt.
+#include <cerrno>
+
+#include "platform/console_screen.h"
+
+namespace patmap::platform {
+
+namespace {
+
+class HeadlessConsole : public ScreenConsole {
+ public:
+  HeadlessConsole(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
+
+  void suspend() override { std::fflush(out_); }
+  void resume() override {}
+
+ protected:
+  void show_line(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fputc('\n', out_);
+    std::fflush(out_);
+  }
+
+  void refresh() override {}
+
+  int read_key() override {
+    while (true) {
+      errno = 0;
+      int c = std::fgetc(in_);
+      if (c == '\r' || c == '\n') return kKeyEnter;
+      if (c == 0x1B) return kKeyEsc;
+      if (c != EOF) return c;
+      if (std::ferror(in_) && errno == EINTR) {
+        // Ctrl-C interrupts the read (the handler does not restart it).
+        std::clearerr(in_);
+        check_break();
+        continue;
+      }
+      return kKeyEnd;
+    }
+  }
+
+ private:
+  std::FILE* in_;
+  std::FILE* out_;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> make_headless_console(std::FILE* in, std::FILE* out) {
+  return std::make_unique<HeadlessConsole>(in, out);
+}
+
+}  // namespace patmap::platform

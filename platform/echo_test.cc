@@ -1,0 +1,65 @@
+#include "platform/echo.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/test_scratch.h"
+
+using namespace patmap::platform;
+using patmap::testing::ScratchDir;
+
+namespace {
+class RecordingHandler : public ErrorHandler {
+ public:
+  void report(const Error& error) override { errors.push_back(error); }
+  std::vector<Error> errors;
+};
+}  // namespace
+
+TEST(Echo, EachLineIsALineFeedThenItsBytes) {
+  ScratchDir dir;
+  RecordingHandler errors;
+  dir.write("labels.txt", "an earlier run's content, longer than the new one");
+  EchoFile echo;
+  echo.start("labels.txt", errors);
+  EXPECT_TRUE(echo.is_open());
+  echo.print("first");
+  echo.print("");
+  echo.print("with \r and \x1a and trailing blanks  ");
+  echo.close();
+  EXPECT_FALSE(echo.is_open());
+  echo.close();
+  EXPECT_EQ(dir.read("labels.txt"), "\nfirst\n\nwith \r and \x1a and trailing blanks  ");
+  EXPECT_TRUE(errors.errors.empty());
+
+  echo.start("empty.txt", errors);  // started and closed without a line: an empty file
+  echo.close();
+  EXPECT_TRUE(dir.exists("empty.txt"));
+  EXPECT_EQ(dir.read("empty.txt"), "");
+}
+
+TEST(Echo, StartingAnotherClosesTheFirst) {
+  ScratchDir dir;
+  RecordingHandler errors;
+  EchoFile echo;
+  echo.start("a.txt", errors);
+  echo.print("a");
+  echo.start("b.txt", errors);
+  echo.print("b");
+  echo.close();
+  EXPECT_EQ(dir.read("a.txt"), "\na");
+  EXPECT_EQ(dir.read("b.txt"), "\nb");
+}
+
+TEST(Echo, AFileThatCannotBeCreatedIsThePlatformsError) {
+  ScratchDir dir;
+  RecordingHandler errors;
+  EchoFile echo;
+  echo.start("missing/list0.txt", errors);
+  ASSERT_EQ(errors.errors.size(), 1u);
+  EXPECT_EQ(errors.errors[0].subject, "file 'missing/list0.txt'");
+  EXPECT_FALSE(echo.is_open());
+  echo.print("goes nowhere");  // after Ignore
+  echo.close();
+}

@@ -1,0 +1,187 @@
+#include "platform/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/test_scratch.h"
+
+using namespace patmap::platform;
+using patmap::testing::ScratchDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A shell script that records its arguments, one per line, in `record`
+// (relative to the folder it runs in), then exits with `status`.
+void write_script(const fs::path& path, const std::string& record, int status = 0) {
+  ScratchDir::write(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + record +
+                              "\nexit " + std::to_string(status) + "\n");
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Sets PATH for the life of the object.
+class PathSetting {
+ public:
+  explicit PathSetting(const std::string& value) {
+    if (const char* old = std::getenv("PATH")) old_ = old, had_ = true;
+    setenv("PATH", value.c_str(), 1);
+  }
+  ~PathSetting() {
+    if (had_)
+      setenv("PATH", old_.c_str(), 1);
+    else
+      unsetenv("PATH");
+  }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+}  // namespace
+
+TEST(Shell, DelDeletesMatchingRegularFilesOfTheCurrentFolder) {
+  ScratchDir dir;
+  for (const char* name : {"p1.htm", "p22.htm", "P3.HTM", "p.htm", "p1.txt", "q1.htm", "p1.htmx", "xp1.htm"})
+    dir.write(name, "x");
+  fs::create_directory("p9.htm");  // folders are never deleted
+  dir.write(fs::path("p9.htm") / "p1.htm", "inside a subfolder");
+  ScratchDir::write(dir.path().parent_path() / ("p" + dir.path().filename().string() + ".htm"), "outside");
+
+  run_command("del p*.htm", nullptr);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"p1.txt", "q1.htm", "p1.htmx", "xp1.htm", "p9.htm"}));
+  EXPECT_TRUE(fs::exists(fs::path("p9.htm") / "p1.htm"));
+  EXPECT_TRUE(fs::exists(dir.path().parent_path() / ("p" + dir.path().filename().string() + ".htm")));
+  fs::remove(dir.path().parent_path() / ("p" + dir.path().filename().string() + ".htm"));
+
+  run_command("DEL\tp?.TXT", nullptr);  // any case, tab between the words
+  EXPECT_FALSE(fs::exists("p1.txt"));
+  run_command("erase *1.htm*", nullptr);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"p9.htm"}));
+}
+
+TEST(Shell, DelPatterns) {
+  struct Case { std::string pattern; std::set<std::string> left; };
+  const std::set<std::string> all{"p1.htm", "p10.htm", "a.b.c", "abc", "ABD", "x"};
+  const Case cases[] = {
+      {"p?.htm", {"p10.htm", "a.b.c", "abc", "ABD", "x"}},
+      {"*", {}},
+      {"a*", {"p1.htm", "p10.htm", "x"}},
+      {"*c", {"p1.htm", "p10.htm", "ABD", "x"}},
+      {"a?d", {"p1.htm", "p10.htm", "a.b.c", "abc", "x"}},
+      {"*.*.*", {"p1.htm", "p10.htm", "abc", "ABD", "x"}},
+      {"nothing*", all},
+      {"./x", all},   // a path matches nothing: nothing outside the folder
+      {"../*", all},
+      {"*/x", all},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    for (const auto& name : all) dir.write(name, "x");
+    run_command("del " + c.pattern, nullptr);
+    EXPECT_EQ(names_in(dir.path()), c.left) << c.pattern;
+  }
+}
+
+TEST(Shell, DelLeavesSymbolicLinksAndTheirTargetsAlone) {
+  ScratchDir dir;
+  dir.write("target.dat", "x");
+  fs::create_symlink("target.dat", "p1.htm");
+  run_command("del p*.htm", nullptr);
+  EXPECT_TRUE(fs::is_symlink("p1.htm"));
+  EXPECT_TRUE(fs::exists("target.dat"));
+}
+
+TEST(Shell, AProgramInTheCurrentFolderIsStartedDirectlyWithTheLinesWordsOnly) {
+  ScratchDir dir;
+  write_script("patget.exe", "ran.txt");
+  run_command("\"patget.exe\"", nullptr);  // enclosing double quotes are taken off
+  EXPECT_TRUE(dir.exists("ran.txt"));
+  EXPECT_EQ(dir.read("ran.txt"), "");  // no arguments
+
+  // No shell sees the line: its special characters are plain bytes of the words.
+  run_command("patget.exe a;touch\t$HOME  'x y' >out *", nullptr);
+  EXPECT_EQ(dir.read("ran.txt"), "a;touch\n$HOME\n'x\ny'\n>out\n*\n");
+  EXPECT_FALSE(dir.exists("out"));
+  EXPECT_FALSE(dir.exists("touch"));
+}
+
+TEST(Shell, TheCurrentFolderComesBeforePath) {
+  ScratchDir dir;
+  fs::create_directory("bin");
+  write_script(fs::path("bin") / "tool", "from-path.txt");
+  PathSetting path("/nonexistent:" + (dir.path() / "bin").string());
+  run_command("tool one", nullptr);
+  EXPECT_EQ(dir.read("from-path.txt"), "one\n");
+
+  write_script("tool", "from-folder.txt");
+  run_command("tool two", nullptr);
+  EXPECT_EQ(dir.read("from-folder.txt"), "two\n");
+  EXPECT_EQ(dir.read("from-path.txt"), "one\n");
+
+  // A file that cannot be executed is passed over.
+  fs::permissions("tool", fs::perms::owner_read | fs::perms::owner_write);
+  run_command("tool three", nullptr);
+  EXPECT_EQ(dir.read("from-path.txt"), "three\n");
+}
+
+TEST(Shell, AMissingOrFailingProgramIsNotReported) {
+  ScratchDir dir;
+  write_script("fails", "failed.txt", 3);
+  PathSetting path((dir.path() / "nowhere").string());
+  EXPECT_NO_THROW(run_command("fails x", nullptr));
+  EXPECT_EQ(dir.read("failed.txt"), "x\n");  // it ran, and its status is not used
+  EXPECT_NO_THROW(run_command("no-such-program", nullptr));
+  EXPECT_NO_THROW(run_command("\"no such.exe\"", nullptr));
+  EXPECT_NO_THROW(run_command("\"\"", nullptr));
+  EXPECT_NO_THROW(run_command("", nullptr));
+  EXPECT_NO_THROW(run_command(" \t ", nullptr));
+  // A folder of the program's name is not a program.
+  fs::create_directory("tool");
+  EXPECT_NO_THROW(run_command("tool", nullptr));
+}
+
+TEST(Shell, TheConsoleGivesUpTheTerminalOnlyWhileAProgramRuns) {
+  ScratchDir dir;
+  write_script("prog", "ran.txt");
+  struct Counting : public Console {
+    int suspended = 0, resumed = 0;
+    bool ran_while_suspended = false;
+    void clear() override {}
+    void write_at(int, int, std::string_view) override {}
+    int cursor_row() const override { return 0; }
+    int cursor_col() const override { return 0; }
+    void set_cursor(int, int) override {}
+    void clear_row_from(int, int) override {}
+    std::string row_text(int) const override { return {}; }
+    void print_line(std::string_view) override {}
+    void wait_key(std::string_view) override {}
+    std::string edit_char(int, int, std::string_view) override { return {}; }
+    long long edit_number(int, int, int, long long) override { return 0; }
+    bool ask_ignore(const Error&) override { return true; }
+    void set_echo(EchoFile*) override {}
+    void suspend() override { ++suspended; }
+    void resume() override {
+      ++resumed;
+      ran_while_suspended = suspended == resumed && ScratchDir::exists("ran.txt");
+    }
+  } console;
+  run_command("prog", &console);
+  EXPECT_EQ(console.suspended, 1);
+  EXPECT_EQ(console.resumed, 1);
+  EXPECT_TRUE(console.ran_while_suspended);
+  run_command("del *.txt", &console);
+  run_command("missing-program", &console);
+  EXPECT_EQ(console.suspended, 1);  // nothing to give up for "del" or a program not found
+}
