@@ -19,6 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The seed the bundled sample in samples/ was made with.
+constexpr std::uint64_t kSampleSeed = 137;
+constexpr int kSamplePages = 12;
+
 class ScratchDir {
  public:
   ScratchDir() {
@@ -267,6 +271,19 @@ TEST(SyntheticPage, PagesHoldWhatTheyClaimAndVary) {
   EXPECT_EQ(seen["crlf"].size(), 2u);
   EXPECT_EQ(seen["kind"].size(), 2u);
   EXPECT_GT(abroad, 10);
+}
+
+TEST(SyntheticPage, BundledSampleIsTheGeneratorsOutput) {
+  fs::path samples = fs::path(PATMAP_SOURCE_DIR_DEFAULT) / "samples";
+  int pages = 0;
+  for (const auto& entry : fs::directory_iterator(samples))
+    pages += entry.path().extension() == ".htm";
+  EXPECT_EQ(pages, kSamplePages);
+  for (int n = 1; n <= kSamplePages; ++n) {
+    std::string name = "p" + std::to_string(n) + ".htm";
+    EXPECT_EQ(read_file(samples / name), make_page(kSampleSeed, n))
+        << name << " differs; rebuild it with: make_batch samples " << kSamplePages << " --seed " << kSampleSeed;
+  }
 }
 
 }  // namespace
