@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace patmap::extract {
+#include "extract/line_table.h"
 
-// Width of the line table's text field. A line as read is padded with blanks
-// to this width, and the inventor form depends on that fill.
-inline constexpr std::size_t kLineWidth = 7690;
+namespace patmap::extract {
 
 // The three working texts `vcity`, `vstate` and `vcountry`. While they are
 // worked on they have no length limit; the city of an inventor line that holds

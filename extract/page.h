@@ -6,13 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "extract/line_table.h"
 #include "platform/table.h"
 
 namespace patmap::extract {
-
-// The width of the line table's field `line`: a line "as read" is its text
-// padded with blanks to this width.
-inline constexpr std::size_t kLineWidth = 7690;
 
 // The tables of the page extraction, by their work areas.
 struct PageTables {
