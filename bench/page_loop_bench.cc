@@ -1,6 +1,7 @@
 // Measures the page extraction on synthetic batches: pages per second and peak
 // memory of a whole patmap run, against the time of a plain copy of the same
 // pages. Usage: page_loop_bench [N ...]   (default: 1000 10000)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +34,7 @@ Measure run(const fs::path& dir, const std::vector<std::string>& argv, const std
     dup2(in[0], 0);
     close(in[0]);
     close(in[1]);
-    int devnull = ::open("/dev/null", 1);
+    int devnull = ::open("/dev/null", O_WRONLY);
     dup2(devnull, 1);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<char*> args;
