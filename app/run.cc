@@ -1,0 +1,91 @@
+#include "app/run.h"
+
+#include "diversity/ipc_rao.h"
+#include "extract/convert.h"
+#include "extract/page_loop.h"
+#include "extract/tables.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+#include "stats/phases.h"
+
+namespace patmap::app {
+
+namespace p = patmap::platform;
+
+namespace {
+
+// Closes the tables of every work area; the echo file, if any, is closed by
+// the phase that opened it.
+void close_everything(p::Env& env) {
+  env.tables.close_all();
+  env.console.set_echo(nullptr);
+}
+
+}  // namespace
+
+RunContext start_up_dialog(p::Env& env) {
+  p::Console& console = env.console;
+  RunContext context;
+
+  console.clear();
+  std::string v2 = "Y";
+  console.write_at(15, 2, "Run downloading of patents by patget.exe first? ");
+  v2 = p::upper(console.edit_char(15, 51, v2));
+  if (p::begins_with(v2, "Y")) {
+    p::run_command("del p*.htm", &console);
+    p::run_command("del p*.txt", &console);
+    p::run_command("\"patget.exe\"", &console);
+  } else {
+    p::run_command("del p*.txt", &console);
+  }
+
+  console.clear();
+  console.write_at(16, 2, "Begin with number" + p::space(28));
+  console.write_at(22, 2, "Any key >> ");
+  context.start = console.edit_number(16, 48, 10, 1);
+  context.table = p::lower(context.table);
+
+  console.clear();
+  console.write_at(13, 1, "Processing >> ");
+  console.write_at(14, 1, "(One can interrupt with Ctrl-Break.) ");
+  return context;
+}
+
+void patmap(p::Env& env) {
+  RunContext context = start_up_dialog(env);
+
+  extract::convert_pages(context.start);
+  extract::create_record_tables(env.tables);
+  extract::extract_pages(env.tables, context.start);
+  env.tables.close_all();
+  p::erase_file("data.dbf");
+
+  stats::patent_number_list(env);
+  stats::location_statistics(env, context.table);
+  close_everything(env);
+
+  p::Table& ti = env.tables.area(2);
+  ti.open("ti");
+  ti.replace_all([](p::Table& t) { t.set_number("tc", 0); });
+  env.tables.area(1).open("intclass");
+  env.console.clear();
+
+  if (!p::file_exists("ipc.dbf")) {
+    env.console.write_at(12, 3, "The file ipc.dbf is missing.");
+    env.console.clear_row_from(22, 3);
+    env.console.set_cursor(22, 3);
+    env.console.wait_key();
+    close_everything(env);
+    return;
+  }
+
+  stats::class_weights(env);
+  close_everything(env);
+
+  // The second matrix is looked for only when the first exists.
+  if (p::file_exists("cos_ipc3.dbf") && p::file_exists("cos_ipc4.dbf")) diversity::ipc_rao(env);
+  close_everything(env);
+}
+
+}  // namespace patmap::app

@@ -1,0 +1,81 @@
+// The page loop on text copies in a scratch folder, with the tables it works on.
+#include "extract/page_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "extract/tables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using patmap::platform::IgnoringErrorHandler;
+using patmap::platform::Table;
+using patmap::platform::Workspace;
+
+class PageLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("patmap-loop-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::vector<std::string> keys_in_index_order(Table& ti) {
+    std::vector<std::string> keys;
+    for (ti.go_top(); !ti.eof(); ti.skip(1)) keys.emplace_back(ti.text_view("nr"));
+    return keys;
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {
+  for (int i = 1; i <= 12; ++i) write("p" + std::to_string(i) + ".txt", "Serial No.:\r\n\r\nS" + std::to_string(i) + "\r\n");
+  write("p14.txt", "never read\r\n");
+  const std::vector<std::string> order = {"n1", "n10", "n11", "n12", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9"};
+  IgnoringErrorHandler errors;
+  {
+    Workspace tables(errors);
+    patmap::extract::create_record_tables(tables);
+    patmap::extract::extract_pages(tables, 1);
+    EXPECT_EQ(tables.area(1).record_count(), 0);  // the line table is left empty
+    Table& ti = tables.area(2);
+    EXPECT_EQ(ti.record_count(), 12);
+    EXPECT_EQ(keys_in_index_order(ti), order);
+    for (int i = 1; i <= 12; ++i) {
+      ASSERT_TRUE(ti.seek("n" + std::to_string(i)));
+      EXPECT_EQ(ti.text_view("applnr"), "S" + std::to_string(i));
+    }
+    tables.close_all();
+  }
+  // the index file left on disk reads back in the same order
+  Table ti(errors);
+  ti.open("ti", {"nr"});
+  EXPECT_EQ(keys_in_index_order(ti), order);
+}
+
+TEST_F(PageLoop, StartsAtTheStartNumberAndStopsAtTheFirstGap) {
+  for (int i : {7, 8, 10}) write("p" + std::to_string(i) + ".txt", "x\r\n");
+  IgnoringErrorHandler errors;
+  Workspace tables(errors);
+  patmap::extract::create_record_tables(tables);
+  patmap::extract::extract_pages(tables, 7);
+  Table& ti = tables.area(2);
+  ti.close_indexes();
+  std::vector<std::string> keys;
+  for (ti.go_top(); !ti.eof(); ti.skip(1)) keys.emplace_back(ti.text_view("nr"));
+  EXPECT_EQ(keys, (std::vector<std::string>{"n7", "n8"}));
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "extract/tables.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace patmap::extract {
+
+namespace {
+
+using platform::Table;
+using platform::Workspace;
+
+// One structure row. A value a row never receives stays blank in "temp.dbf",
+// which differs in the file from a stored 0: hence the optionals.
+struct Row {
+  const char* name;
+  const char* type;
+  std::optional<int> len;
+  std::optional<int> dec;
+};
+
+struct TableDef {
+  const char* name;
+  int area;
+  std::vector<Row> rows;
+};
+
+const std::vector<TableDef>& record_table_defs() {
+  static const std::vector<TableDef> defs = {
+      {"ti", kTi,
+       {{"nr", "c", 10, {}},
+        {"patnr", "c", 15, {}},
+        {"ti", "c", 254, {}},
+        {"year", "n", 4, {}},
+        {"date", "c", 40, {}},
+        {"abs", "m", {}, {}},
+        {"applnr", "c", 10, {}},
+        {"filed", "c", 18, {}},
+        {"tc", "n", 2, {}},
+        {"nrinv", "n", 3, 0},
+        {"nrass", "n", 3, 0},
+        {"address", "c", 254, {}},
+        {"city", "c", 60, {}},
+        {"zip", "c", 20, {}},
+        {"country", "c", 60, {}}}},
+      {"patref", kPatref,
+       {{"nr", "c", 10, {}},
+        {"patnr", "c", 20, {}},
+        {"date", "c", 30, {}},
+        {"name", "c", 50, {}},
+        {"us", "c", 1, {}},
+        {"refnr", "n", 10, {}}}},
+      {"litref", kLitref,
+       {{"nr", "c", 10, {}}, {"ref", "c", 254, {}}, {"fullref", "m", {}, {}}, {"refnr", "n", 10, {}}}},
+      {"inv", kInv,
+       {{"nr", "c", 10, {}},
+        {"inv", "c", 160, {}},
+        {"invnr", "n", 3, {}},
+        {"city", "c", 60, {}},
+        {"state", "c", 2, {}},
+        {"country", "c", 2, {}}}},
+      {"ass", kAss,
+       {{"nr", "c", 10, {}},
+        {"ass", "c", 160, {}},
+        {"assnr", "n", 3, {}},
+        {"city", "c", 60, {}},
+        {"state", "c", 2, {}},
+        {"country", "c", 2, {}}}},
+      {"usclass", kUsclass, {{"nr", "c", 10, {}}, {"usclass", "c", 60, {}}, {"classnr", "n", 3, {}}}},
+      {"intclass", kIntclass, {{"nr", "c", 10, {}}, {"intclass", "c", 60, {}}, {"classnr", "n", 3, {}}}},
+  };
+  return defs;
+}
+
+void write_rows(Table& structure, const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    structure.append_blank();
+    structure.set_text("field_name", row.name);
+    structure.set_text("field_type", row.type);
+    if (row.len) structure.set_number("field_len", *row.len);
+    if (row.dec) structure.set_number("field_dec", *row.dec);
+  }
+}
+
+void empty_structure(Table& structure) {
+  structure.delete_all();
+  structure.pack();
+}
+
+// Fills the (empty) structure table open in `area` and makes the table from it,
+// which then stands open in that area in place of the structure table.
+void make_table(Table& area, const char* name, const std::vector<Row>& rows) {
+  write_rows(area, rows);
+  platform::erase_file(std::string(name) + ".dbf");
+  area.create_from_structure(name);
+}
+
+}  // namespace
+
+void create_record_tables(Workspace& tables) {
+  platform::erase_file("temp.dbf");
+  Table& data = tables.area(kData);
+  data.create_structure("temp");
+  make_table(data, "data", {{"line", "c", 10, 30}});  // 30 * 256 + 10 = 7690 wide
+
+  for (const TableDef& def : record_table_defs()) {
+    Table& area = tables.area(def.area);
+    area.open("temp");
+    empty_structure(area);
+    make_table(area, def.name, def.rows);
+    area.open(def.name);  // reopening the new empty table changes nothing that can be seen
+  }
+}
+
+void create_words_table(Workspace& tables) {
+  platform::erase_file("temp.dbf");
+  Table& area = tables.area(1);
+  area.create_structure("temp");
+  empty_structure(area);
+  make_table(area, "words",
+             {{"word", "c", 80, {}},
+              {"varname", "c", 10, {}},
+              {"patcount", "n", 6, 0},
+              {"wordcount", "n", 6, 0},
+              {"fwordcount", "n", 10, 5}});
+  area.open("words");
+}
+
+}  // namespace patmap::extract

@@ -1,0 +1,167 @@
+// The bytes of the tables made from the structure table.
+#include "extract/tables.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using patmap::platform::IgnoringErrorHandler;
+using patmap::platform::Table;
+using patmap::platform::Workspace;
+
+// Runs a test body inside a fresh folder: the tables are made in the current one.
+class InScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("patmap-tables-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static std::string read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  fs::path old_, dir_;
+};
+
+struct Descriptor {
+  std::string name;
+  char type;
+  int width_byte;
+  int decimals_byte;
+};
+
+// Checks the header and the descriptors of `file` byte for byte, but for the
+// date of the last update.
+void expect_layout(const std::string& bytes, bool memo, const std::vector<Descriptor>& fields, int record_length,
+                   int records = 0) {
+  ASSERT_GE(bytes.size(), 32u * (fields.size() + 1) + 1);
+  auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  EXPECT_EQ(u8(0), memo ? 0x83 : 0x03);
+  EXPECT_EQ(u8(4) | u8(5) << 8 | u8(6) << 16 | u8(7) << 24, records);
+  EXPECT_EQ(static_cast<std::size_t>(u8(8) | u8(9) << 8), 32 * (fields.size() + 1) + 1);
+  EXPECT_EQ(u8(10) | u8(11) << 8, record_length);
+  for (std::size_t i = 12; i < 32; ++i) EXPECT_EQ(u8(i), 0) << "header byte " << i;
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    std::string d = bytes.substr(32 * (f + 1), 32);
+    std::string name = fields[f].name;
+    name.resize(11, '\0');
+    EXPECT_EQ(d.substr(0, 11), name);
+    EXPECT_EQ(d[11], fields[f].type);
+    EXPECT_EQ(static_cast<unsigned char>(d[16]), fields[f].width_byte) << fields[f].name;
+    EXPECT_EQ(static_cast<unsigned char>(d[17]), fields[f].decimals_byte) << fields[f].name;
+    for (std::size_t i : {12, 13, 14, 15}) EXPECT_EQ(d[i], '\0');
+    for (std::size_t i = 18; i < 32; ++i) EXPECT_EQ(d[i], '\0') << fields[f].name << " byte " << i;
+  }
+  EXPECT_EQ(u8(32 * (fields.size() + 1)), 0x0D);
+}
+
+TEST_F(InScratchFolder, RecordTablesAreMadeAsLaidOut) {
+  // leftovers of an earlier run: only the .dbf files are erased, yet memo files are new
+  std::ofstream("ti.dbt") << std::string(2000, 'x');
+  std::ofstream("litref.dbt") << std::string(700, 'x');
+  IgnoringErrorHandler errors;
+  {
+    Workspace tables(errors);
+    patmap::extract::create_record_tables(tables);
+    const char* names[] = {"data", "ti", "patref", "litref", "inv", "ass", "usclass", "intclass"};
+    for (int area = 1; area <= 8; ++area) {
+      EXPECT_TRUE(tables.area(area).is_open());
+      EXPECT_EQ(tables.area(area).name(), names[area - 1]);
+      EXPECT_EQ(tables.area(area).record_count(), 0);
+    }
+    tables.close_all();
+  }
+  expect_layout(read("data.dbf"), false, {{"LINE", 'C', 10, 30}}, 7691);
+  expect_layout(read("ti.dbf"), true,
+                {{"NR", 'C', 10, 0},
+                 {"PATNR", 'C', 15, 0},
+                 {"TI", 'C', 254, 0},
+                 {"YEAR", 'N', 4, 0},
+                 {"DATE", 'C', 40, 0},
+                 {"ABS", 'M', 10, 0},
+                 {"APPLNR", 'C', 10, 0},
+                 {"FILED", 'C', 18, 0},
+                 {"TC", 'N', 2, 0},
+                 {"NRINV", 'N', 3, 0},
+                 {"NRASS", 'N', 3, 0},
+                 {"ADDRESS", 'C', 254, 0},
+                 {"CITY", 'C', 60, 0},
+                 {"ZIP", 'C', 20, 0},
+                 {"COUNTRY", 'C', 60, 0}},
+                764);
+  expect_layout(read("litref.dbf"), true,
+                {{"NR", 'C', 10, 0}, {"REF", 'C', 254, 0}, {"FULLREF", 'M', 10, 0}, {"REFNR", 'N', 10, 0}}, 285);
+  expect_layout(read("patref.dbf"), false,
+                {{"NR", 'C', 10, 0},
+                 {"PATNR", 'C', 20, 0},
+                 {"DATE", 'C', 30, 0},
+                 {"NAME", 'C', 50, 0},
+                 {"US", 'C', 1, 0},
+                 {"REFNR", 'N', 10, 0}},
+                122);
+  expect_layout(read("ass.dbf"), false,
+                {{"NR", 'C', 10, 0},
+                 {"ASS", 'C', 160, 0},
+                 {"ASSNR", 'N', 3, 0},
+                 {"CITY", 'C', 60, 0},
+                 {"STATE", 'C', 2, 0},
+                 {"COUNTRY", 'C', 2, 0}},
+                238);
+  expect_layout(read("intclass.dbf"), false,
+                {{"NR", 'C', 10, 0}, {"INTCLASS", 'C', 60, 0}, {"CLASSNR", 'N', 3, 0}}, 74);
+  EXPECT_EQ(read("ti.dbt"), std::string("\x01\0\0\0", 4));
+  EXPECT_EQ(read("litref.dbt"), std::string("\x01\0\0\0", 4));
+  EXPECT_FALSE(fs::exists("inv.dbt"));
+
+  // the structure table keeps the rows of the last table made
+  std::string temp = read("temp.dbf");
+  expect_layout(temp, false,
+                {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
+                19, 3);
+  std::size_t header = 32 * 5 + 1;
+  EXPECT_EQ(temp.substr(header, 3 * 19),
+            std::string(" nr        c 10    ") + " intclass  c 60    " + " classnr   n  3    ");
+}
+
+TEST_F(InScratchFolder, WordsTableAndItsStructureRows) {
+  IgnoringErrorHandler errors;
+  {
+    Workspace tables(errors);
+    tables.area(1).create_structure("temp");  // something open in area 1 is closed
+    patmap::extract::create_words_table(tables);
+    EXPECT_EQ(tables.area(1).name(), "words");
+    tables.close_all();
+  }
+  expect_layout(read("words.dbf"), false,
+                {{"WORD", 'C', 80, 0},
+                 {"VARNAME", 'C', 10, 0},
+                 {"PATCOUNT", 'N', 6, 0},
+                 {"WORDCOUNT", 'N', 6, 0},
+                 {"FWORDCOUNT", 'N', 10, 5}},
+                113);
+  std::string temp = read("temp.dbf");
+  std::size_t header = 32 * 5 + 1;
+  EXPECT_EQ(temp.substr(header, 5 * 19), std::string(" word      c 80    ") + " varname   c 10    " +
+                                             " patcount  n  6   0" + " wordcount n  6   0" +
+                                             " fwordcountn 10   5");
+  EXPECT_EQ(temp[header + 5 * 19], '\x1a');
+}
+
+}  // namespace

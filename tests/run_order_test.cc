@@ -1,0 +1,140 @@
+// The start-up dialog and the run order, run end to end in a scratch folder.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e_util.h"
+#include "tests/table_reader.h"
+
+namespace {
+
+using patmap::testing::page_of;
+using patmap::testing::read_table;
+using patmap::testing::run_program;
+using patmap::testing::TempDir;
+
+// A downloader stand-in: records that it ran and leaves one page behind.
+void install_fake_downloader(const TempDir& dir) {
+  dir.write("patget.exe", "#!/bin/sh\necho ran > downloader-ran\nprintf 'fresh\\n' > p1.htm\n");
+  chmod(dir.file("patget.exe").c_str(), 0755);
+}
+
+TEST(RunOrder, DownloaderRunsOnEnterEscOrY) {
+  for (const char* first_key : {"\r", "\x1b", "y", "Y"}) {
+    TempDir dir;
+    install_fake_downloader(dir);
+    dir.write("p1.htm", "old page\n");
+    dir.write("p2.htm", "old page two\n");
+    dir.write("p7.txt", "stale copy\n");
+    auto run = run_program(dir, std::string(first_key) + "\r\r");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(dir.exists("downloader-ran")) << "key " << int(first_key[0]);
+    EXPECT_FALSE(dir.exists("p2.htm"));  // every old page was deleted first
+    EXPECT_FALSE(dir.exists("p7.txt"));
+    EXPECT_EQ(dir.read("p1.txt"), "fresh\r\n");  // the conversion took the downloaded page
+  }
+}
+
+TEST(RunOrder, AnyOtherKeySkipsTheDownloaderAndKeepsThePages) {
+  for (const char* first_key : {"n", "N", "5", " "}) {
+    TempDir dir;
+    install_fake_downloader(dir);
+    dir.write("p1.htm", "kept\n");
+    dir.write("p7.txt", "stale copy\n");
+    auto run = run_program(dir, std::string(first_key) + "\r\r");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(dir.exists("downloader-ran"));
+    EXPECT_EQ(dir.read("p1.htm"), "kept\n");
+    EXPECT_EQ(dir.read("p1.txt"), "kept\r\n");
+    EXPECT_FALSE(dir.exists("p7.txt"));  // old text copies go in every run
+  }
+}
+
+TEST(RunOrder, NoInputDeletesNothing) {
+  TempDir dir;
+  install_fake_downloader(dir);
+  dir.write("p1.htm", "page\n");
+  dir.write("p1.txt", "copy\n");
+  auto run = run_program(dir, "");
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(dir.read("p1.htm"), "page\n");
+  EXPECT_EQ(dir.read("p1.txt"), "copy\n");
+  EXPECT_FALSE(dir.exists("downloader-ran"));
+  EXPECT_FALSE(dir.exists("ti.dbf"));
+}
+
+TEST(RunOrder, StartNumberZeroAndNegative) {
+  TempDir dir;
+  for (const char* n : {"-4", "-3", "-2", "-1", "0", "1"}) dir.write(std::string("p") + n + ".htm", n);
+  auto run = run_program(dir, "n-3\r\r");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(dir.exists("p-4.txt"));
+  for (const char* n : {"-3", "-2", "-1", "0", "1"}) EXPECT_EQ(dir.read(std::string("p") + n + ".txt"), n);
+  auto ti = read_table(dir.file("ti"));
+  ASSERT_EQ(ti.size(), 5u);
+  EXPECT_EQ(ti[0]["nr"], "n-3");
+  EXPECT_EQ(ti[3]["nr"], "n0");
+
+  TempDir zero;
+  zero.write("p0.htm", "zero");
+  zero.write("p1.htm", "one");
+  run = run_program(zero, "n0\r\r");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(read_table(zero.file("ti")).size(), 2u);
+}
+
+TEST(RunOrder, NoPageForTheStartNumberStillMakesEveryTable) {
+  TempDir dir;
+  dir.write("p2.htm", "two");
+  auto run = run_program(dir, "n\r\r");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(dir.exists("p2.txt"));
+  for (const char* table : {"ti", "patref", "litref", "inv", "ass", "usclass", "intclass", "words"}) {
+    EXPECT_TRUE(dir.exists(std::string(table) + ".dbf")) << table;
+    EXPECT_TRUE(read_table(dir.file(table)).empty()) << table;
+  }
+  EXPECT_FALSE(dir.exists("data.dbf"));  // the line table is erased after the extraction
+}
+
+TEST(RunOrder, MissingClassTableEndsTheRunAfterAKey) {
+  TempDir dir;
+  dir.write("p1.htm", "one");
+  dir.write("p2.htm", "two");
+  dir.write("vos.dbf", "earlier run");
+  dir.write("ipc3.vec", "earlier run");
+  auto run = run_program(dir, "n\r\r");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("The file ipc.dbf is missing."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Press any key to continue ... "), std::string::npos) << run.output;
+  EXPECT_EQ(dir.read("vos.dbf"), "earlier run");
+  EXPECT_EQ(dir.read("ipc3.vec"), "earlier run");
+  auto ti = read_table(dir.file("ti"));
+  ASSERT_EQ(ti.size(), 2u);
+  for (auto& record : ti) EXPECT_EQ(record["tc"], " 0");
+
+  // the key wait needs a key: without one the run ends as interrupted
+  TempDir again;
+  again.write("p1.htm", "one");
+  EXPECT_EQ(run_program(again, "n\r").status, 130);
+}
+
+TEST(RunOrder, OneSimilarityMatrixAloneIsNotEnough) {
+  TempDir dir;
+  patmap::platform::IgnoringErrorHandler errors;
+  patmap::platform::Table::create(dir.file("ipc"),
+                                  {{"IPC", 'C', 4, 0},
+                                   {"ID", 'N', 3, 0},
+                                   {"LABEL", 'C', 20, 0},
+                                   {"X", 'N', 6, 2},
+                                   {"Y", 'N', 6, 2},
+                                   {"WEIGHT", 'N', 6, 2},
+                                   {"COUNT", 'N', 6, 0},
+                                   {"CLUSTER", 'N', 4, 0}},
+                                  errors);
+  dir.write("cos_ipc3.dbf", "");
+  auto run = run_program(dir, "n\r");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(dir.exists("ipc_rao.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "tests/table_reader.h"
+
+#include "platform/text.h"
+
+namespace patmap::testing {
+
+std::vector<std::map<std::string, std::string>> read_table(const std::string& path) {
+  platform::IgnoringErrorHandler errors;
+  platform::Table table(errors);
+  table.open(path);
+  std::vector<std::map<std::string, std::string>> rows;
+  for (table.go_top(); !table.eof(); table.skip(1)) {
+    std::map<std::string, std::string> row;
+    for (int i = 0; i < table.field_count(); ++i)
+      row[platform::lower(table.field(i).name)] = platform::rtrim(table.text(i));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string page_of(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace patmap::testing
