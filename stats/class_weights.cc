@@ -1,0 +1,7 @@
+#include "stats/phases.h"
+
+namespace patmap::stats {
+
+void class_weights(platform::Env&) {}
+
+}  // namespace patmap::stats

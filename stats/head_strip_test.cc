@@ -1,0 +1,87 @@
+#include "stats/head_strip.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using patmap::stats::BlockConversion;
+using patmap::stats::head_strip_copy;
+using patmap::stats::HeadStripUse;
+using namespace std::string_literals;
+
+class HeadStrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("patmap-headstrip-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string copy(const std::string& work, int head, const std::string& header, BlockConversion conversion) {
+    std::ofstream(path("work.txt"), std::ios::binary) << work;
+    head_strip_copy({path("work.txt"), path("final.txt"), head, header, conversion});
+    std::ifstream in(path("final.txt"), std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(HeadStrip, Uses) {
+  struct Case {
+    const char* what;
+    std::string work;
+    int head;
+    std::string header;
+    BlockConversion conversion;
+    std::string want;
+  };
+  const auto crlf = BlockConversion::kLineFeedToCrLf;
+  const auto none = BlockConversion::kNone;
+  const auto eof = BlockConversion::kEofToBlank;
+  const std::string header = "id,label,x,y,normalized weight,cluster";
+  const Case cases[] = {
+      {"number list", "\n1234567\n7654321\nx", 4, "", crlf, "1234567\r\n7654321\r\nx"},
+      {"empty list", "\nx", 4, "", crlf, "x"},
+      {"one record", "\n123\nx", 4, "", crlf, "123\r\nx"},
+      {"blank number after the first", "\n123\n\n456\nx", 4, "", crlf, "123\r\n\r\n456\r\nx"},
+      {"two-character first number loses its line end", "\n12\n3456\nx", 4, "", crlf, "123456\r\nx"},
+      {"one-character first number takes the next one's first", "\n1\n23\nx", 4, "", crlf, "123\r\nx"},
+      {"blank first number disappears with its line", "\n\n123\nx", 4, "", crlf, "123\r\nx"},
+      {"third character blank is lost", "\nab cd\nx", 4, "", crlf, "abcd\r\nx"},
+      {"location list", "\nBerlin, DE\nDelft, NL\n", 4, "", none, "Berlin, DE\nDelft, NL\n"},
+      {"no locations", "\n", 4, "", none, ""},
+      {"location ending in a blank", "\nAb, \nCd, \n", 4, "", none, "Ab, \nCd, \n"},
+      {"class list", "\n  1\n  3", 1, "", eof, "  1\n  3"},
+      {"map file", "1,\"Abcdef gh\",1\r\n2,\"x\x1ay\",2\r\n", 10, header, eof,
+       header + "\n1,\"Abcdefgh\",1\r\n2,\"x y\",2\r\n"},
+      {"empty map file", "", 10, header, eof, header + "\n"},
+      {"a lone CR in the head stays", "\rab\ncd\n", 4, "", none, "\rabcd\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(copy(c.work, c.head, c.header, c.conversion), c.want) << c.what;
+}
+
+TEST_F(HeadStrip, OnlyTheShortBlockLosesItsTrailingBlanks) {
+  std::string full = "\nabc" + std::string(500, 'x') + std::string(12, ' ');  // 4 + 512 bytes
+  EXPECT_EQ(copy(full, 4, "", BlockConversion::kNone), "abc" + std::string(500, 'x') + std::string(12, ' '));
+  std::string longer = full + "tail   ";
+  EXPECT_EQ(copy(longer, 4, "", BlockConversion::kNone),
+            "abc" + std::string(500, 'x') + std::string(12, ' ') + "tail");
+}
+
+TEST_F(HeadStrip, MissingWorkFileGivesTheHeaderAlone) {
+  head_strip_copy({path("absent.txt"), path("out.txt"), 10, "hdr", BlockConversion::kEofToBlank});
+  std::ifstream in(path("out.txt"), std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(got, "hdr\n");
+}
+
+}  // namespace
