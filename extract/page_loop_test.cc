@@ -2,12 +2,12 @@
 #include "extract/page_loop.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "extract/tables.h"
+#include "platform/test_scratch.h"
 
 namespace {
 
@@ -18,26 +18,13 @@ using patmap::platform::Workspace;
 
 class PageLoop : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("patmap-loop-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
+  patmap::testing::ScratchDir scratch_;
+  static void write(const std::string& name, const std::string& bytes) { patmap::testing::ScratchDir::write(name, bytes); }
   static std::vector<std::string> keys_in_index_order(Table& ti) {
     std::vector<std::string> keys;
     for (ti.go_top(); !ti.eof(); ti.skip(1)) keys.emplace_back(ti.text_view("nr"));
     return keys;
   }
-  fs::path old_, dir_;
 };
 
 TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {

@@ -2,12 +2,12 @@
 #include "extract/tables.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/test_scratch.h"
 #include "platform/text.h"
 
 namespace {
@@ -20,24 +20,8 @@ using patmap::platform::Workspace;
 // Runs a test body inside a fresh folder: the tables are made in the current one.
 class InScratchFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("patmap-tables-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static std::string read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  fs::path old_, dir_;
+  patmap::testing::ScratchDir scratch_;
+  static std::string read(const std::string& name) { return patmap::testing::ScratchDir::read(name); }
 };
 
 struct Descriptor {
