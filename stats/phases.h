@@ -17,7 +17,8 @@ void location_statistics(platform::Env& env, const std::string& table);
 
 // The class weights at the 3-character and the 4-character level, with their
 // map, vector and class-list files. Expects "intclass.dbf" open in work area
-// 1 and "ipc.dbf" present.
+// 1 and "ipc.dbf" present; work area 2 gets "ipc.dbf" and then its working
+// copy "vos.dbf", which stays open there (filtered to the 4-character level).
 void class_weights(platform::Env& env);
 
 }  // namespace patmap::stats

@@ -134,6 +134,7 @@ TEST(RunOrder, OneSimilarityMatrixAloneIsNotEnough) {
   dir.write("cos_ipc3.dbf", "");
   auto run = run_program(dir, "n\r");
   EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(dir.exists("ipc4.cls"));  // the class weights ran before the test for the matrices
   EXPECT_FALSE(dir.exists("ipc_rao.txt"));
 }
 
