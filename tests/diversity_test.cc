@@ -37,9 +37,10 @@ TEST(Diversity, WholeRunWritesTheReportFromTheClassCounts) {
     fs::copy_file(source_dir() / "samples" / name, dir.path() / name);
   dir.write("ipc_rao.txt", std::string(300, 'x'));
 
-  // No pages, so the counts are those of the class table: 3 and 1 for the
-  // 3-character classes in records 1 and 3, and 1 for every 4-character
-  // class, which makes every pair of that level count.
+  // A page without classes, so the counts are those of the class table: 3
+  // and 1 for the 3-character classes in records 1 and 3, and 1 for every
+  // 4-character class, which makes every pair of that level count.
+  dir.write("p1.htm", "a page without sections\n");
   {
     p::IgnoringErrorHandler errors;
     p::Table ipc(errors);
