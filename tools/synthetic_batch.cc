@@ -913,6 +913,8 @@ std::string PageBuilder::build() {
 
 std::string make_page(std::uint64_t seed, long long number) { return PageBuilder(seed, number).build(); }
 
+std::vector<std::string> ipc_subclasses() { return {std::begin(kIpcSubclasses), std::end(kIpcSubclasses)}; }
+
 void write_batch(const std::filesystem::path& folder, long long count, std::uint64_t seed, long long start) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

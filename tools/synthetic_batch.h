@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace patmap::tools {
 
@@ -26,5 +27,9 @@ std::string make_page(std::uint64_t seed, long long number);
 // creating the folder when it is missing and replacing pages of the same
 // names. Throws std::runtime_error when a file cannot be written.
 void write_batch(const std::filesystem::path& folder, long long count, std::uint64_t seed, long long start);
+
+// The IPC subclasses that the pages' "International Class:" lines are drawn
+// from (a sample class table must hold every one of them).
+std::vector<std::string> ipc_subclasses();
 
 }  // namespace patmap::tools
