@@ -16,7 +16,8 @@ void patent_number_list(p::Env& env) {
   p::erase_file("list0.txt");
   {
     EchoSession echo(env.console, env.errors, "list0.txt");
-    for (ti.go_top(); !ti.eof(); ti.skip()) env.console.print_line(ti.text_view("patnr"));
+    // A copy, not a view: the view of a blank field may have no bytes behind it.
+    for (ti.go_top(); !ti.eof(); ti.skip()) env.console.print_line(p::rtrim(ti.text("patnr")));
     env.console.print_line("x");
   }
 
