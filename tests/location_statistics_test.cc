@@ -25,7 +25,8 @@ std::string inventor_page(const Rows& locations) {
 }
 
 void write_pages(const TempDir& dir, const std::vector<Rows>& pages) {
-  for (std::size_t i = 0; i < pages.size(); ++i) dir.write("p" + std::to_string(i + 1) + ".htm", inventor_page(pages[i]));
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    dir.write("p" + std::to_string(i + 1) + ".htm", inventor_page(pages[i]));
 }
 
 std::string abroad(const std::string& city, const std::string& country) {
