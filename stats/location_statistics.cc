@@ -1,10 +1,156 @@
+// The inventor location statistics: per distinct location the number of
+// inventor records there (`wordcount`), the number of patents with an inventor
+// there (`patcount`) and a fractional count in which each inventor weighs one
+// over the number of inventors of the patent (`fwordcount`); and the sorted
+// location list. Every count is reached through an index search.
+#include <string>
+#include <string_view>
+
 #include "extract/tables.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "stats/echo_session.h"
+#include "stats/head_strip.h"
 #include "stats/phases.h"
 
 namespace patmap::stats {
 
-void location_statistics(platform::Env& env, const std::string&) {
+namespace p = patmap::platform;
+
+namespace {
+
+// The text by which a location is counted (stored in `word`). The parts may
+// carry their field's blank fill; it is dropped.
+std::string location_string(std::string_view city, std::string_view state, std::string_view country) {
+  std::string_view c = p::rtrim_view(city);
+  std::string_view s = p::rtrim_view(state);
+  std::string_view k = p::rtrim_view(country);
+  std::string text(c);
+  if (p::equals_exact(k, "US")) {
+    text += ' ';
+    text += s;
+  }
+  text += ", ";
+  text += k;
+  return text;
+}
+
+// The line of the location list: the location string, with Israel spelt out.
+std::string printed_location(std::string_view city, std::string_view state, std::string_view country) {
+  if (p::equals_exact(p::rtrim_view(country), "IL")) return std::string(p::rtrim_view(city)) + ", Israel";
+  return location_string(city, state, country);
+}
+
+bool outside_us(const p::Table& t) { return !p::equals_exact(t.text_view("country"), "US"); }
+
+// One location per entry of a unique index on city, state and country, in key
+// order: a `words` record and a line of the location list each.
+void location_list(p::Env& env, const std::string& table, bool& unique_indexing) {
+  p::Table& words = env.tables.area(1);
+  p::Table& temp2 = env.tables.area(2);
+
+  temp2.open(table);
+  p::erase_file("temp2.dbf");
+  temp2.copy_to("temp2");
+  temp2.open("temp2");
+  // Abroad the state plays no part: "XX" makes one key per city and country.
+  temp2.replace_all([](p::Table& t) { t.set_text("state", "XX"); }, outside_us);
+
+  unique_indexing = true;
+  temp2.create_index("city2", "city+state+country", unique_indexing);
+
+  p::erase_file("temp.txt");
+  {
+    EchoSession echo(env.console, env.errors, "temp.txt");
+    for (temp2.go_top(); !temp2.eof(); temp2.skip()) {
+      std::string city = temp2.text("city");
+      std::string state = temp2.text("state");
+      std::string country = temp2.text("country");
+      env.console.print_line(printed_location(city, state, country));
+      words.append_blank();
+      words.set_text("word", location_string(city, state, country));
+    }
+    // The list's last line gets its line end from this empty line.
+    env.console.print_line("");
+  }
+  head_strip_copy({"temp.txt", "cit_" + table + ".txt", 4, "", BlockConversion::kNone});
+
+  temp2.close_indexes();
+  unique_indexing = false;
+  env.tables.close_all();
+}
+
+// `wordcount` and `fwordcount`, one inventor record at a time.
+void record_counts(p::Env& env, const std::string& table, bool unique_indexing) {
+  p::Table& ti = env.tables.area(3);
+  p::Table& words = env.tables.area(1);
+  p::Table& temp2 = env.tables.area(2);
+
+  ti.open("ti", {"nr"});
+  words.open("words");
+  words.create_index("word", "word", unique_indexing);
+  temp2.open("temp2");
+
+  const std::string count_field = "nr" + table;
+  for (temp2.go_top(); !temp2.eof(); temp2.skip()) {
+    std::string word = location_string(temp2.text("city"), temp2.text("state"), temp2.text("country"));
+    // The whole key, trailing blanks included: page "n1" must not find "n10".
+    ti.seek(temp2.text("nr"));
+    // Past the end when the page is not found: the count reads 0.
+    double inventors = ti.number(count_field);
+    if (words.seek(word)) {
+      words.set_number("wordcount", words.number("wordcount") + 1);
+      // Stored, and so rounded to its decimals, after every addition.
+      if (inventors > 0) words.set_number("fwordcount", words.number("fwordcount") + 1 / inventors);
+    }
+  }
+  env.tables.close_all();
+}
+
+// `patcount`, one patent and one distinct location of that patent at a time.
+void patent_counts(p::Env& env, bool unique_indexing) {
+  p::Table& ti = env.tables.area(1);
+  p::Table& temp2 = env.tables.area(2);
+  p::Table& words = env.tables.area(3);
+
+  ti.open("ti");
+  temp2.open("temp2");
+  // Replaces the page extraction's index file of the same name on "ti.dbf".
+  temp2.create_index("nr", "nr+city+state+country", unique_indexing);
+  words.open("words");
+  words.create_index("word", "word", unique_indexing);
+
+  for (ti.go_top(); !ti.eof(); ti.skip()) {
+    const std::string page = ti.text("nr");
+    temp2.seek(page);
+    while (!temp2.eof() && p::equals_exact(temp2.text("nr"), page)) {
+      const std::string city = temp2.text("city");
+      const std::string state = temp2.text("state");
+      const std::string country = temp2.text("country");
+      // Every location of temp2 has its word from the location list, so the
+      // seek reaches it; its result is deliberately not tested.
+      words.seek(location_string(city, state, country));
+      words.set_number("patcount", words.number("patcount") + 1);
+      // The patent's other inventors at this location follow directly.
+      do {
+        temp2.skip();
+      } while (!temp2.eof() && p::equals_exact(temp2.text("nr"), page) &&
+               p::equals_exact(temp2.text("city"), city) && p::equals_exact(temp2.text("state"), state) &&
+               p::equals_exact(temp2.text("country"), country));
+    }
+  }
+
+  temp2.replace_all([](p::Table& t) { t.set_text("state", ""); }, outside_us);
+}
+
+}  // namespace
+
+void location_statistics(p::Env& env, const std::string& table) {
   extract::create_words_table(env.tables);
+  bool unique_indexing = false;
+  location_list(env, table, unique_indexing);
+  record_counts(env, table, unique_indexing);
+  patent_counts(env, unique_indexing);
   env.tables.close_all();
 }
 

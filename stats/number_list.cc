@@ -1,7 +1,27 @@
+#include "platform/files.h"
+#include "platform/text.h"
+#include "stats/echo_session.h"
+#include "stats/head_strip.h"
 #include "stats/phases.h"
 
 namespace patmap::stats {
 
-void patent_number_list(platform::Env&) {}
+namespace p = patmap::platform;
+
+void patent_number_list(p::Env& env) {
+  // No index: the list follows record order, which is page order.
+  p::Table& ti = env.tables.area(1);
+  ti.open("ti");
+
+  p::erase_file("list0.txt");
+  {
+    EchoSession echo(env.console, env.errors, "list0.txt");
+    // A copy, not a view: the view of a blank field may have no bytes behind it.
+    for (ti.go_top(); !ti.eof(); ti.skip()) env.console.print_line(p::rtrim(ti.text("patnr")));
+    env.console.print_line("x");
+  }
+
+  head_strip_copy({"list0.txt", "list.txt", 4, "", BlockConversion::kLineFeedToCrLf});
+}
 
 }  // namespace patmap::stats

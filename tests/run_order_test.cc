@@ -86,8 +86,11 @@ TEST(RunOrder, StartNumberZeroAndNegative) {
 TEST(RunOrder, NoPageForTheStartNumberStillMakesEveryTable) {
   TempDir dir;
   dir.write("p2.htm", "two");
-  auto run = run_program(dir, "n\r\r");
+  // With no page the index "nr" of "ti.dbf" was never built: the location
+  // statistics meet the platform's error for it, answered with Ignore.
+  auto run = run_program(dir, "n\ri\r");
   EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("nr.idx"), std::string::npos) << run.output;
   EXPECT_FALSE(dir.exists("p2.txt"));
   for (const char* table : {"ti", "patref", "litref", "inv", "ass", "usclass", "intclass", "words"}) {
     EXPECT_TRUE(dir.exists(std::string(table) + ".dbf")) << table;
@@ -132,7 +135,7 @@ TEST(RunOrder, OneSimilarityMatrixAloneIsNotEnough) {
                                    {"CLUSTER", 'N', 4, 0}},
                                   errors);
   dir.write("cos_ipc3.dbf", "");
-  auto run = run_program(dir, "n\r");
+  auto run = run_program(dir, "n\ri");  // Ignore: no page, so no index "nr"
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(dir.exists("ipc4.cls"));  // the class weights ran before the test for the matrices
   EXPECT_FALSE(dir.exists("ipc_rao.txt"));

@@ -1,0 +1,39 @@
+// An echo file switched on for the lifetime of a scope: printed lines go to the
+// screen and into the file. The echo is switched off and the file closed when
+// the scope ends, also when the run ends early, so the console never keeps a
+// pointer to a closed file.
+#pragma once
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/echo.h"
+#include "platform/error.h"
+
+namespace patmap::stats {
+
+class EchoSession {
+ public:
+  // Creates or truncates `path` (a file that cannot be created is the
+  // platform's error) and switches the echo on.
+  EchoSession(platform::Console& console, platform::ErrorHandler& errors, const std::string& path)
+      : console_(console) {
+    file_.start(path, errors);
+    console_.set_echo(&file_);
+  }
+  ~EchoSession() { close(); }
+  EchoSession(const EchoSession&) = delete;
+  EchoSession& operator=(const EchoSession&) = delete;
+
+  // Switches the echo off and closes the file; nothing more is written.
+  void close() {
+    console_.set_echo(nullptr);
+    file_.close();
+  }
+
+ private:
+  platform::Console& console_;
+  platform::EchoFile file_;
+};
+
+}  // namespace patmap::stats

@@ -1,0 +1,114 @@
+// The location statistics on record tables written by hand, for the rows a
+// page can never give: inventor counts of 0 or blank, an inventor row whose
+// page has no patent record, and states abroad that differ.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "extract/tables.h"
+#include "platform/console.h"
+#include "platform/env.h"
+#include "stats/phases.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace p = patmap::platform;
+
+class Recording : public p::ErrorHandler {
+ public:
+  void report(const p::Error& error) override { seen.push_back(error.message + " [" + error.subject + "]"); }
+  std::vector<std::string> seen;
+};
+
+class LocationStatistics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("patmap-locations-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  fs::path old_, dir_;
+};
+
+struct Inventor {
+  const char* nr;
+  const char* city;
+  const char* state;
+  const char* country;
+};
+
+TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
+  Recording errors;
+  {
+    p::Workspace tables(errors);
+    patmap::extract::create_record_tables(tables);
+    p::Table& ti = tables.area(patmap::extract::kTi);
+    p::Table& inv = tables.area(patmap::extract::kInv);
+    // n3 leaves `nrinv` blank.
+    const std::vector<std::pair<const char*, int>> patents = {{"n1", 2}, {"n2", 0}, {"n3", -1}, {"n4", 7}};
+    for (const auto& [nr, count] : patents) {
+      ti.append_blank();
+      ti.set_text("nr", nr);
+      if (count >= 0) ti.set_number("nrinv", count);
+    }
+    ti.create_index("nr", "nr", false);
+    std::vector<Inventor> inventors = {
+        {"n1", "Oslo", "ZZ", "NO"},  // two inventors of one patent abroad, whatever their states
+        {"n1", "Oslo", "", "NO"},
+        {"n2", "Oslo", "", "NO"},
+        {"n3", "Oslo", "", "NO"},
+        {"n9", "Oslo", "", "NO"},  // no patent record: no fraction and no patent
+        {"n2", "Dover", "DE", "US"},
+    };
+    for (int i = 0; i < 7; ++i) inventors.push_back({"n4", "Lima", "", "PE"});
+    for (const Inventor& person : inventors) {
+      inv.append_blank();
+      inv.set_text("nr", person.nr);
+      inv.set_text("city", person.city);
+      inv.set_text("state", person.state);
+      inv.set_text("country", person.country);
+    }
+    tables.close_all();
+
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    auto console = p::Console::make_headless(in, out);
+    p::Env env{*console, errors, tables};
+    patmap::stats::patent_number_list(env);
+    patmap::stats::location_statistics(env, "inv");
+    console.reset();
+    std::fclose(in);
+    std::fclose(out);
+  }
+  EXPECT_EQ(errors.seen, std::vector<std::string>{});
+
+  p::Table words(errors);
+  words.open("words");
+  std::vector<std::string> rows;
+  for (; !words.eof(); words.skip())
+    rows.push_back(std::string(words.text_view("word")) + "|" + words.text("patcount") + "|" + words.text("wordcount") +
+                   "|" + words.text("fwordcount"));
+  // Seven additions of 1/7, each stored at 5 decimals, come to 1.00002.
+  EXPECT_EQ(rows, (std::vector<std::string>{"Dover DE, US|     1|     1|          ",
+                                            "Lima, PE|     1|     7|   1.00002",
+                                            "Oslo, NO|     3|     5|   1.00000"}));
+
+  p::Table temp2(errors);
+  temp2.open("temp2");
+  std::vector<std::string> states;
+  for (; !temp2.eof(); temp2.skip()) states.push_back(temp2.text("state"));
+  std::vector<std::string> want(13, "  ");
+  want[5] = "DE";
+  EXPECT_EQ(states, want);
+}
+
+}  // namespace
