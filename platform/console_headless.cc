@@ -17,7 +17,8 @@ class HeadlessConsole : public ScreenConsole {
 
  protected:
   void show_line(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), out_);
+    // An empty view may carry no buffer at all, which fwrite must not see.
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out_);
     std::fputc('\n', out_);
     std::fflush(out_);
   }

@@ -14,7 +14,7 @@ void EchoFile::print(std::string_view line) {
   if (file_ == nullptr) return;
   // The line feed goes before the line, not after it.
   std::fputc('\n', file_);
-  std::fwrite(line.data(), 1, line.size(), file_);
+  if (!line.empty()) std::fwrite(line.data(), 1, line.size(), file_);
 }
 
 void EchoFile::close() {

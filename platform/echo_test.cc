@@ -63,3 +63,14 @@ TEST(Echo, AFileThatCannotBeCreatedIsThePlatformsError) {
   echo.print("goes nowhere");  // after Ignore
   echo.close();
 }
+
+TEST(EchoFileEmpty, AnEmptyViewWithoutABufferPrintsTheLineFeedAlone) {
+  patmap::testing::ScratchDir scratch;
+  patmap::platform::IgnoringErrorHandler errors;
+  patmap::platform::EchoFile echo;
+  echo.start("e.txt", errors);
+  echo.print(std::string_view());
+  echo.print("x");
+  echo.close();
+  EXPECT_EQ(patmap::testing::ScratchDir::read("e.txt"), "\n\nx");
+}
