@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/echo.h"
+#include "platform/echo_session.h"
 #include "platform/text.h"
 
 namespace patmap::diversity {
@@ -109,18 +109,6 @@ double level_diversity(p::Table& vos, Matrix& matrix, std::size_t code_length, s
 // when it does not fit.
 std::string rendered(double value) { return p::ltrim(p::str(p::round_half_away(value, 4), 8, 4)); }
 
-// Switches the echo off however the report ends.
-class EchoOn {
- public:
-  EchoOn(p::Console& console, p::EchoFile& echo) : console_(console) { console_.set_echo(&echo); }
-  ~EchoOn() { console_.set_echo(nullptr); }
-  EchoOn(const EchoOn&) = delete;
-  EchoOn& operator=(const EchoOn&) = delete;
-
- private:
-  p::Console& console_;
-};
-
 }  // namespace
 
 void ipc_rao(p::Env& env) {
@@ -139,9 +127,7 @@ void ipc_rao(p::Env& env) {
   // The report is opened only now, so a run stopped during the computation
   // leaves an earlier report as it was.
   {
-    p::EchoFile echo;
-    echo.start("ipc_rao.txt", env.errors);
-    EchoOn on(env.console, echo);
+    p::EchoSession echo(env.console, env.errors, "ipc_rao.txt");
     env.console.print_line("The Rao-Stirling diversity at 3-digit level IPC (124 classes) is: " + rendered(d3));
     env.console.print_line("The Rao-Stirling diversity at 4-digit level IPC (630 classes) is: " + rendered(d4));
     // Ends the second line.

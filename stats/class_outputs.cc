@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/echo.h"
+#include "platform/echo_session.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "stats/head_strip.h"
@@ -15,26 +15,6 @@ namespace p = patmap::platform;
 namespace {
 
 constexpr char kMapHeader[] = "id,label,x,y,normalized weight,cluster";
-
-// Printed lines go to the screen and into `path` while this lives; the echo
-// is detached and closed however the scope ends.
-class EchoScope {
- public:
-  EchoScope(p::Env& env, const std::string& path) : console_(env.console) {
-    echo_.start(path, env.errors);
-    console_.set_echo(&echo_);
-  }
-  ~EchoScope() {
-    console_.set_echo(nullptr);
-    echo_.close();
-  }
-  EchoScope(const EchoScope&) = delete;
-  EchoScope& operator=(const EchoScope&) = delete;
-
- private:
-  p::Console& console_;
-  p::EchoFile echo_;
-};
 
 // A numeric field's stored value at the field's own width and decimals.
 std::string rendering(const p::Table& table, std::string_view field) {
@@ -50,7 +30,7 @@ void write_class_outputs(p::Env& env, int level) {
   const std::string digit = std::to_string(level);
 
   if (level == 3) {
-    EchoScope echo(env, "labels.txt");
+    p::EchoSession echo(env.console, env.errors, "labels.txt");
     env.console.print_line(kMapHeader);
     env.console.print_line("");
   }
@@ -66,7 +46,7 @@ void write_class_outputs(p::Env& env, int level) {
   // holds: deliberate. Weights below 0.051 are zeroed for good, also in the
   // table.
   {
-    EchoScope echo(env, "ipc" + digit + ".vec");
+    p::EchoSession echo(env.console, env.errors, "ipc" + digit + ".vec");
     env.console.print_line(level == 3 ? "*Vertices 124" : "*Vertices 630");
     for (classes.go_top(); !classes.eof(); classes.skip()) {
       if (classes.number("weight") < 0.051) classes.set_number("weight", 0);
@@ -79,7 +59,7 @@ void write_class_outputs(p::Env& env, int level) {
   // and all.
   p::erase_file("temp.txt");
   {
-    EchoScope echo(env, "temp.txt");
+    p::EchoSession echo(env.console, env.errors, "temp.txt");
     for (classes.go_top(); !classes.eof(); classes.skip()) {
       if (classes.number("weight") > 0.05) env.console.print_line(p::rtrim(rendering(classes, "id")));
     }

@@ -9,7 +9,7 @@
 #include "extract/tables.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "stats/echo_session.h"
+#include "platform/echo_session.h"
 #include "stats/head_strip.h"
 #include "stats/phases.h"
 
@@ -61,7 +61,7 @@ void location_list(p::Env& env, const std::string& table, bool& unique_indexing)
 
   p::erase_file("temp.txt");
   {
-    EchoSession echo(env.console, env.errors, "temp.txt");
+    platform::EchoSession echo(env.console, env.errors, "temp.txt");
     for (temp2.go_top(); !temp2.eof(); temp2.skip()) {
       std::string city = temp2.text("city");
       std::string state = temp2.text("state");

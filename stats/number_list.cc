@@ -1,6 +1,6 @@
 #include "platform/files.h"
 #include "platform/text.h"
-#include "stats/echo_session.h"
+#include "platform/echo_session.h"
 #include "stats/head_strip.h"
 #include "stats/phases.h"
 
@@ -15,7 +15,7 @@ void patent_number_list(p::Env& env) {
 
   p::erase_file("list0.txt");
   {
-    EchoSession echo(env.console, env.errors, "list0.txt");
+    platform::EchoSession echo(env.console, env.errors, "list0.txt");
     // A copy, not a view: the view of a blank field may have no bytes behind it.
     for (ti.go_top(); !ti.eof(); ti.skip()) env.console.print_line(p::rtrim(ti.text("patnr")));
     env.console.print_line("x");

@@ -10,13 +10,13 @@
 #include "platform/echo.h"
 #include "platform/error.h"
 
-namespace patmap::stats {
+namespace patmap::platform {
 
 class EchoSession {
  public:
   // Creates or truncates `path` (a file that cannot be created is the
   // platform's error) and switches the echo on.
-  EchoSession(platform::Console& console, platform::ErrorHandler& errors, const std::string& path)
+  EchoSession(Console& console, ErrorHandler& errors, const std::string& path)
       : console_(console) {
     file_.start(path, errors);
     console_.set_echo(&file_);
@@ -32,8 +32,8 @@ class EchoSession {
   }
 
  private:
-  platform::Console& console_;
-  platform::EchoFile file_;
+  Console& console_;
+  EchoFile file_;
 };
 
-}  // namespace patmap::stats
+}  // namespace patmap::platform
