@@ -19,8 +19,8 @@ constexpr char kMapHeader[] = "id,label,x,y,normalized weight,cluster";
 // A numeric field's stored value at the field's own width and decimals.
 std::string rendering(const p::Table& table, std::string_view field) {
   const double value = table.number(field);
-  const p::FieldSpec& spec = table.field(table.field_index(field));
-  return p::str(value, spec.width, spec.decimals);
+  const p::FieldSpec& desc = table.field(table.field_index(field));
+  return p::str(value, desc.width, desc.decimals);
 }
 
 }  // namespace
