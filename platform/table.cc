@@ -889,10 +889,15 @@ void Table::copy_delimited(const std::string& path, const std::vector<std::strin
       if (!first) buffer += ',';
       first = false;
       std::string_view v = m.stored(rec, i);
-      if (m.fields()[static_cast<std::size_t>(i)].type == 'C') {
+      const FieldSpec& f = m.fields()[static_cast<std::size_t>(i)];
+      if (f.type == 'C') {
         buffer += '"';
         buffer += rtrim_view(v);
         buffer += '"';
+      } else if (f.type == 'N' || f.type == 'F') {
+        // A number goes out as its rendering at the field's width and
+        // decimals, whatever shape the stored text has (a blank reads 0).
+        buffer += trim(str(val(v), f.width, f.decimals));
       } else {
         buffer += trim(v);
       }

@@ -64,22 +64,25 @@ std::string lower(std::string_view text) {
   return out;
 }
 
+std::string replace_bytes(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t pos = text.find(from); pos != std::string_view::npos; pos = text.find(from, start)) {
+    out.append(text.substr(start, pos - start));
+    out.append(to);
+    start = pos + from.size();
+  }
+  out.append(text.substr(start));
+  return out;
+}
+
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(text);
   std::string_view seen = text.substr(0, text.find('\0'));
-  std::size_t pos = seen.find(from);
-  if (pos == std::string_view::npos) return std::string(text);
-  std::string out;
-  out.reserve(seen.size());
-  std::size_t start = 0;
-  while (pos != std::string_view::npos) {
-    out.append(seen.substr(start, pos - start));
-    out.append(to);
-    start = pos + from.size();
-    pos = seen.find(from, start);
-  }
-  out.append(seen.substr(start));
-  return out;
+  if (seen.find(from) == std::string_view::npos) return std::string(text);
+  return replace_bytes(seen, from, to);
 }
 
 namespace {

@@ -44,6 +44,10 @@ std::string lower(std::string_view text);
 // returned whole, NUL bytes included.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
+// Every occurrence of `from` replaced by `to` over the whole text, NUL bytes
+// included: the plain byte replacement of the file copies.
+std::string replace_bytes(std::string_view text, std::string_view from, std::string_view to);
+
 // Number to text: rounded half away from zero to `decimals` (a scaled fraction
 // above 0.4999999999999999 rounds away from zero), never "-0", right-aligned
 // in `width`. A text that needs more than `width` characters becomes `width`

@@ -66,6 +66,12 @@ TEST(Text, ReplaceSeesTheTextOnlyUpToItsFirstNul) {
   EXPECT_EQ(replace_all("\0\n"s, "\n", "\r\n"), "\0\n"s);
 }
 
+TEST(Text, ByteReplacementSeesTheWholeText) {
+  EXPECT_EQ(replace_bytes("a\nb\0c\nd"s, "\n", "\r\n"), "a\r\nb\0c\r\nd"s);
+  EXPECT_EQ(replace_bytes("\x1a\0\x1a"s, "\x1a", " "), " \0 "s);
+  EXPECT_EQ(replace_bytes("abc", "", "x"), "abc");
+}
+
 TEST(Text, NumberToText) {
   struct Case { double v; int w; int d; std::string want; };
   const Case cases[] = {

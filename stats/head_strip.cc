@@ -14,9 +14,9 @@ constexpr std::size_t kBlock = 512;
 std::string convert(std::string block, BlockConversion conversion) {
   switch (conversion) {
     case BlockConversion::kLineFeedToCrLf:
-      return p::replace_all(block, "\n", "\r\n");
+      return p::replace_bytes(block, "\n", "\r\n");
     case BlockConversion::kEofToBlank:
-      return p::replace_all(block, p::chr(26), " ");
+      return p::replace_bytes(block, p::chr(26), " ");
     case BlockConversion::kNone:
       break;
   }
@@ -35,7 +35,7 @@ void head_strip_copy(const HeadStripUse& use) {
   std::string head(static_cast<std::size_t>(use.head_length), ' ');
   long got = in.read(head.data(), head.size());
   head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  head = p::rtrim(p::replace_all(p::replace_all(head, "\r\n", ""), "\n", ""));
+  head = p::rtrim(p::replace_bytes(p::replace_bytes(head, "\r\n", ""), "\n", ""));
   if (!head.empty()) out.write(head);
 
   std::string block(kBlock, ' ');

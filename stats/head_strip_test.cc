@@ -65,6 +65,10 @@ TEST_F(HeadStrip, Uses) {
        header + "\n1,\"Abcdefgh\",1\r\n2,\"x y\",2\r\n"},
       {"empty map file", "", 10, header, eof, header + "\n"},
       {"a lone CR in the head stays", "\rab\ncd\n", 4, "", none, "\rabcd\n"},
+      // a NUL in a block neither stops the conversion nor loses the rest of the block
+      {"NUL in a map file block", "1,\"Abcdef\",1\r\n2,\"x\x1ay\0z\",2\r\n3,\"\0\x1a\"\r\n"s, 10, header, eof,
+       header + "\n1,\"Abcdef\",1\r\n2,\"x y\0z\",2\r\n3,\"\0 \"\r\n"s},
+      {"NUL in a list block", "\n123\n4\0\n5\nx"s, 4, "", crlf, "123\r\n4\0\r\n5\r\nx"s},
   };
   for (const auto& c : cases) EXPECT_EQ(copy(c.work, c.head, c.header, c.conversion), c.want) << c.what;
 }

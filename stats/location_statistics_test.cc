@@ -2,19 +2,17 @@
 // page can never give: inventor counts of 0 or blank, an inventor row whose
 // page has no patent record, and states abroad that differ.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "extract/tables.h"
 #include "platform/console.h"
 #include "platform/env.h"
+#include "platform/test_scratch.h"
 #include "stats/phases.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace p = patmap::platform;
 
 class Recording : public p::ErrorHandler {
@@ -25,18 +23,7 @@ class Recording : public p::ErrorHandler {
 
 class LocationStatistics : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("patmap-locations-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path old_, dir_;
+  patmap::testing::ScratchDir scratch_;
 };
 
 struct Inventor {
@@ -54,7 +41,8 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
     p::Table& ti = tables.area(patmap::extract::kTi);
     p::Table& inv = tables.area(patmap::extract::kInv);
     // n3 leaves `nrinv` blank.
-    const std::vector<std::pair<const char*, int>> patents = {{"n1", 2}, {"n2", 0}, {"n3", -1}, {"n4", 7}};
+    const std::vector<std::pair<const char*, int>> patents = {
+        {"n1", 2}, {"n2", 0}, {"n3", -1}, {"n4", 7}, {"n110", 2}};
     for (const auto& [nr, count] : patents) {
       ti.append_blank();
       ti.set_text("nr", nr);
@@ -70,6 +58,8 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
         {"n2", "Dover", "DE", "US"},
     };
     for (int i = 0; i < 7; ++i) inventors.push_back({"n4", "Lima", "", "PE"});
+    // Sought with its trailing blanks, the key n11 never reaches the record n110.
+    inventors.push_back({"n11", "Quito", "", "EC"});
     for (const Inventor& person : inventors) {
       inv.append_blank();
       inv.set_text("nr", person.nr);
@@ -100,13 +90,14 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
   // Seven additions of 1/7, each stored at 5 decimals, come to 1.00002.
   EXPECT_EQ(rows, (std::vector<std::string>{"Dover DE, US|     1|     1|          ",
                                             "Lima, PE|     1|     7|   1.00002",
-                                            "Oslo, NO|     3|     5|   1.00000"}));
+                                            "Oslo, NO|     3|     5|   1.00000",
+                                            "Quito, EC|      |     1|          "}));
 
   p::Table temp2(errors);
   temp2.open("temp2");
   std::vector<std::string> states;
   for (; !temp2.eof(); temp2.skip()) states.push_back(temp2.text("state"));
-  std::vector<std::string> want(13, "  ");
+  std::vector<std::string> want(14, "  ");
   want[5] = "DE";
   EXPECT_EQ(states, want);
 }

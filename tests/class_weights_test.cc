@@ -208,9 +208,28 @@ TEST(ClassWeights, AMissingFieldIsThePlatformsError) {
   // Quit ends the run there.
   TempDir quit;
   make_class_table(quit, without_x, records);
+  quit.write("p1.htm", class_page({"A01B 1/00"}));
   run = run_program(quit, "n\rq");
   EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("unknown field"), std::string::npos) << run.output;
+  EXPECT_TRUE(quit.exists("vos.dbf"));  // the weights were under way
   EXPECT_FALSE(quit.exists("vos3.txt"));
+}
+
+TEST(ClassWeights, ZeroingThresholdIsBelowPoint051NotPoint05) {
+  // With 4 decimals a class hit once from a page of 27 rows weighs
+  // log2(1 + 1/28) = 0.0506: above 0.05, yet zeroed and not listed.
+  TempDir dir;
+  make_class_table(dir, class_fields(4), {{"K05", 1, "Kay", 0, 0, 0, 0, 3}, {"K06", 2, "Kix", 0, 0, 0, 0, 4}});
+  dir.write("p1.htm", class_page(rows_of("K05A 1/00", 27, "Z99Z")));
+  dir.write("p2.htm", class_page({"K06A 1/00"}));
+  auto run = run_program(dir, "n\r");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(dir.read("vos3.txt"), kHeader +
+                                      "1,\"Kay\",0.00,0.00,0.0506,3\r\n"
+                                      "2,\"Kix\",0.00,0.00,0.5850,4\r\n");
+  EXPECT_EQ(dir.read("ipc3.vec"), "\n*Vertices 124\n0.0000\n0.5850\n");
+  EXPECT_EQ(dir.read("ipc3.cls"), "  2");
 }
 
 }  // namespace
