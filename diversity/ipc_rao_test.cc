@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/table.h"
+#include "platform/table_test_util.h"
 #include "platform/test_scratch.h"
 
 namespace {
@@ -24,12 +25,7 @@ using patmap::testing::ScratchDir;
 const std::string kLine3 = "The Rao-Stirling diversity at 3-digit level IPC (124 classes) is: ";
 const std::string kLine4 = "The Rao-Stirling diversity at 4-digit level IPC (630 classes) is: ";
 
-// Collects the platform's errors and answers each with Ignore.
-class RecordingErrors : public p::ErrorHandler {
- public:
-  void report(const p::Error& error) override { seen.push_back(error); }
-  std::vector<p::Error> seen;
-};
+using patmap::platform::testing::RecordingErrors;
 
 struct Class {
   std::string ipc;

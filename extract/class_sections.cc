@@ -37,16 +37,11 @@ void extract_classes(Page& page, p::Table& table, std::string_view marker, std::
   table.set_number("classnr", vclassnr);
 }
 
-std::string remove_all(std::string text, std::initializer_list<std::string_view> tags) {
-  for (std::string_view tag : tags) text = p::replace_all(text, tag, "");
-  return text;
-}
-
-std::string clean_us(std::string text) { return remove_all(std::move(text), {"<B>", "</B>", "<I>", "</I>", "</TD>", "</TR>"}); }
+std::string clean_us(std::string text) { return remove_tags(std::move(text), {"<B>", "</B>", "<I>", "</I>", "</TD>", "</TR>"}); }
 
 // "<I>" and "</I>" stay here: a class between them yields an empty text.
 std::string clean_international(std::string text) {
-  return p::replace_all(remove_all(std::move(text), {"<B>", "</B>", "</TD>", "</TR>"}), "&nbsp", " ");
+  return p::replace_all(remove_tags(std::move(text), {"<B>", "</B>", "</TD>", "</TR>"}), "&nbsp", " ");
 }
 
 }  // namespace

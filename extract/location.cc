@@ -1,7 +1,6 @@
 #include "extract/location.h"
 
-#include <initializer_list>
-
+#include "extract/text_rules.h"
 #include "platform/text.h"
 
 namespace patmap::extract {
@@ -17,18 +16,6 @@ std::string as_read(std::string_view line) {
   return out;
 }
 
-// Every occurrence of each tag removed, one pass per tag in the order given.
-std::string without(std::string text, std::initializer_list<std::string_view> tags) {
-  for (std::string_view tag : tags) text = pt::replace_all(text, tag, "");
-  return text;
-}
-
-// The text before the first `mark`; empty when `text` holds no `mark`.
-std::string before_first(std::string_view text, std::string_view mark) {
-  std::size_t p = pt::at(mark, text);
-  return p == 0 ? std::string() : pt::left(text, p - 1);
-}
-
 }  // namespace
 
 Location inventor_location(std::string_view given) {
@@ -41,11 +28,11 @@ Location inventor_location(std::string_view given) {
   // The character right after the comma is skipped whatever it is (a blank on
   // a well-formed page); without a comma the state starts at position 2.
   std::size_t comma = pt::at(",", loc.city);
-  std::string state = before_first(pt::substr(loc.city, comma == 0 ? 2 : comma + 2), ")");
+  std::string state = text_before(pt::substr(loc.city, comma == 0 ? 2 : comma + 2), ")");
 
   if (pt::contains(state, "<B>")) {
     // Abroad: the page sets the country code in bold italics.
-    std::string country = before_first(state, "</I>");
+    std::string country = text_before(state, "</I>");
     std::size_t italic = pt::at("<I>", country);
     // Without "<I>" the first two characters go, whatever they are (deliberate).
     loc.country = pt::substr(country, italic == 0 ? 3 : italic + 3);
@@ -59,16 +46,16 @@ Location inventor_location(std::string_view given) {
 
 Location assignee_location(std::string_view city_line, std::string_view state_line) {
   Location loc;
-  loc.city = without(pt::trim(pt::left(city_line, kLineWidth)), {"<B>", "</B>", "<BR>"});
+  loc.city = remove_tags(pt::trim(pt::left(city_line, kLineWidth)), {"<B>", "</B>", "<BR>"});
   std::string state = pt::trim(pt::left(state_line, kLineWidth));
 
   if (pt::contains(state, "<I>")) {
     // Abroad: the country is what is left once the tags are gone.
-    std::string country = without(std::move(state), {"<B>", "</B>", "<BR>", "<I>", "</I>"});
+    std::string country = remove_tags(std::move(state), {"<B>", "</B>", "<BR>", "<I>", "</I>"});
     std::size_t gt = pt::rat(">", country);
     loc.country = gt == 0 ? std::move(country) : pt::substr(country, gt + 1);
   } else {
-    loc.state = without(std::move(state), {"<B>", "</B>", "<BR>"});
+    loc.state = remove_tags(std::move(state), {"<B>", "</B>", "<BR>"});
     loc.country = "US";
   }
   normalise_city(loc);

@@ -50,11 +50,6 @@ bool seek_patent_record(platform::Table& ti, const Page& page) { return ti.seek(
 
 namespace patmap::extract {
 
-std::string text_before(std::string_view text, std::string_view mark) {
-  std::size_t pos = platform::at(mark, text);
-  return pos == 0 ? std::string() : std::string(text.substr(0, pos - 1));
-}
-
 char first_byte(const Page& page) {
   std::string_view text = page.text();
   return text.empty() ? ' ' : text.front();

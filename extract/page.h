@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "extract/line_table.h"
+#include "extract/text_rules.h"
 #include "platform/table.h"
 
 namespace patmap::extract {
@@ -68,9 +69,6 @@ bool seek_patent_record(platform::Table& ti, const Page& page);
 }  // namespace patmap::extract
 
 namespace patmap::extract {
-
-// The part of `text` before the first `mark`; "" when `text` has no `mark`.
-std::string text_before(std::string_view text, std::string_view mark);
 
 // The first byte of the current line as read ("" and the blank fill read as a
 // blank).

@@ -70,7 +70,7 @@ void extract_assignees(Page& page, PageTables& tables) {
       if (reads_empty(page)) break;
     }
     std::string vass = p::trim(page.text());
-    for (std::string_view tag : {"<B>", "</B>", "<BR>"}) vass = p::replace_all(vass, tag, "");
+    vass = remove_tags(vass, {"<B>", "</B>", "<BR>"});
     vass = capitalised(p::ltrim(vass));
 
     page.forward(1);

@@ -10,11 +10,6 @@ namespace p = patmap::platform;
 
 namespace {
 
-std::string remove_tags(std::string text, std::initializer_list<std::string_view> tags) {
-  for (std::string_view tag : tags) text = p::replace_all(text, tag, "");
-  return text;
-}
-
 // The serial number and the filing date share one shape: the value stands two
 // lines after the marker, stored whole (a value too wide for its field is the
 // platform's error, not cut silently).

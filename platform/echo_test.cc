@@ -4,22 +4,17 @@
 
 #include <vector>
 
+#include "platform/table_test_util.h"
 #include "platform/test_scratch.h"
 
 using namespace patmap::platform;
 using patmap::testing::ScratchDir;
 
-namespace {
-class RecordingHandler : public ErrorHandler {
- public:
-  void report(const Error& error) override { errors.push_back(error); }
-  std::vector<Error> errors;
-};
-}  // namespace
+using patmap::platform::testing::RecordingErrors;
 
 TEST(Echo, EachLineIsALineFeedThenItsBytes) {
   ScratchDir dir;
-  RecordingHandler errors;
+  RecordingErrors errors;
   dir.write("labels.txt", "an earlier run's content, longer than the new one");
   EchoFile echo;
   echo.start("labels.txt", errors);
@@ -31,7 +26,7 @@ TEST(Echo, EachLineIsALineFeedThenItsBytes) {
   EXPECT_FALSE(echo.is_open());
   echo.close();
   EXPECT_EQ(dir.read("labels.txt"), "\nfirst\n\nwith \r and \x1a and trailing blanks  ");
-  EXPECT_TRUE(errors.errors.empty());
+  EXPECT_TRUE(errors.seen.empty());
 
   echo.start("empty.txt", errors);  // started and closed without a line: an empty file
   echo.close();
@@ -41,7 +36,7 @@ TEST(Echo, EachLineIsALineFeedThenItsBytes) {
 
 TEST(Echo, StartingAnotherClosesTheFirst) {
   ScratchDir dir;
-  RecordingHandler errors;
+  RecordingErrors errors;
   EchoFile echo;
   echo.start("a.txt", errors);
   echo.print("a");
@@ -54,11 +49,11 @@ TEST(Echo, StartingAnotherClosesTheFirst) {
 
 TEST(Echo, AFileThatCannotBeCreatedIsThePlatformsError) {
   ScratchDir dir;
-  RecordingHandler errors;
+  RecordingErrors errors;
   EchoFile echo;
   echo.start("missing/list0.txt", errors);
-  ASSERT_EQ(errors.errors.size(), 1u);
-  EXPECT_EQ(errors.errors[0].subject, "file 'missing/list0.txt'");
+  ASSERT_EQ(errors.seen.size(), 1u);
+  EXPECT_EQ(errors.seen[0].subject, "file 'missing/list0.txt'");
   EXPECT_FALSE(echo.is_open());
   echo.print("goes nowhere");  // after Ignore
   echo.close();
