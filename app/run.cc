@@ -4,7 +4,6 @@
 #include "extract/convert.h"
 #include "extract/page_loop.h"
 #include "extract/tables.h"
-#include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "stats/phases.h"
@@ -33,11 +32,11 @@ RunContext start_up_dialog(p::Env& env) {
   console.write_at(15, 2, "Run downloading of patents by patget.exe first? ");
   v2 = p::upper(console.edit_char(15, 51, v2));
   if (p::begins_with(v2, "Y")) {
-    p::run_command("del p*.htm", &console);
-    p::run_command("del p*.txt", &console);
-    p::run_command("\"patget.exe\"", &console);
+    p::run_command("del p*.htm", &console, env.files);
+    p::run_command("del p*.txt", &console, env.files);
+    p::run_command("\"patget.exe\"", &console, env.files);
   } else {
-    p::run_command("del p*.txt", &console);
+    p::run_command("del p*.txt", &console, env.files);
   }
 
   console.clear();
@@ -55,11 +54,11 @@ RunContext start_up_dialog(p::Env& env) {
 void patmap(p::Env& env) {
   RunContext context = start_up_dialog(env);
 
-  extract::convert_pages(context.start);
+  extract::convert_pages(env.files, context.start);
   extract::create_record_tables(env.tables);
   extract::extract_pages(env.tables, context.start);
   env.tables.close_all();
-  p::erase_file("data.dbf");
+  env.files.erase("data.dbf");
 
   stats::patent_number_list(env);
   stats::location_statistics(env, context.table);
@@ -71,7 +70,7 @@ void patmap(p::Env& env) {
   env.tables.area(1).open("intclass");
   env.console.clear();
 
-  if (!p::file_exists("ipc.dbf")) {
+  if (!env.files.exists("ipc.dbf")) {
     env.console.write_at(12, 3, "The file ipc.dbf is missing.");
     env.console.clear_row_from(22, 3);
     env.console.set_cursor(22, 3);
@@ -84,8 +83,39 @@ void patmap(p::Env& env) {
   close_everything(env);
 
   // The second matrix is looked for only when the first exists.
-  if (p::file_exists("cos_ipc3.dbf") && p::file_exists("cos_ipc4.dbf")) diversity::ipc_rao(env);
+  if (env.files.exists("cos_ipc3.dbf") && env.files.exists("cos_ipc4.dbf")) diversity::ipc_rao(env);
   close_everything(env);
+}
+
+RunOutcome run(p::Console& console, p::FileSystem& files) {
+  RunOutcome outcome;
+  p::ConsoleErrorHandler errors(console);
+  p::Workspace tables(errors, files);
+  p::Env env{console, errors, tables, files};
+  std::string why;
+  try {
+    patmap(env);
+  } catch (const p::RunEnded& ended) {
+    outcome.status = ended.status();
+    why = ended.what();
+  } catch (const std::exception& failure) {
+    outcome.status = 2;
+    why = failure.what();
+  } catch (...) {
+    outcome.status = 2;
+    why = "an unknown failure";
+  }
+  // Whatever ended the run, the tables written so far are closed properly,
+  // without asking again.
+  errors.stop_asking();
+  try {
+    tables.close_all();
+  } catch (const std::exception& failure) {
+    outcome.notices.push_back(std::string("patmap: ") + failure.what());
+  }
+  if (outcome.status != 0) outcome.notices.insert(outcome.notices.begin(), "patmap: run ended: " + why);
+  for (const std::string& line : errors.unasked()) outcome.notices.push_back("patmap: " + line);
+  return outcome;
 }
 
 }  // namespace patmap::app

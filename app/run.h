@@ -2,8 +2,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/console.h"
 #include "platform/env.h"
+#include "platform/file_system.h"
 
 namespace patmap::app {
 
@@ -19,5 +22,18 @@ RunContext start_up_dialog(platform::Env& env);
 
 // The whole run: the dialog, then every phase in its order.
 void patmap(platform::Env& env);
+
+// How a run ended: the exit status, and the lines standard error is to show
+// once the terminal is given back.
+struct RunOutcome {
+  int status = 0;
+  std::vector<std::string> notices;
+};
+
+// The program as its main runs it, on `console` and `files`: the whole run,
+// then every table closed properly however the run ended (Quit, a signal, the
+// end of input, or any other failure, which gives status 2). While the tables
+// are closed after such an end nothing more is asked.
+RunOutcome run(platform::Console& console, platform::FileSystem& files);
 
 }  // namespace patmap::app

@@ -127,7 +127,7 @@ void ipc_rao(p::Env& env) {
   // The report is opened only now, so a run stopped during the computation
   // leaves an earlier report as it was.
   {
-    p::EchoSession echo(env.console, env.errors, "ipc_rao.txt");
+    p::EchoSession echo(env.console, env.errors, env.files, "ipc_rao.txt");
     env.console.print_line("The Rao-Stirling diversity at 3-digit level IPC (124 classes) is: " + rendered(d3));
     env.console.print_line("The Rao-Stirling diversity at 4-digit level IPC (630 classes) is: " + rendered(d4));
     // Ends the second line.

@@ -35,8 +35,8 @@ struct Class {
 // "vos.dbf" with the two fields the procedure reads, one record per class.
 void write_vos(const std::vector<Class>& classes) {
   p::IgnoringErrorHandler errors;
-  p::Table::create("vos", {{"IPC", 'C', 5, 0}, {"COUNT", 'N', 6, 0}}, errors);
-  p::Table t(errors);
+  p::Table::create(p::FileSystem::posix(), "vos", {{"IPC", 'C', 5, 0}, {"COUNT", 'N', 6, 0}}, errors);
+  p::Table t(errors, p::FileSystem::posix());
   t.open("vos");
   for (const Class& c : classes) {
     t.append_blank();
@@ -63,8 +63,8 @@ void write_matrix(const std::string& name, int records, int fields, const Entrie
     specs.push_back(text ? p::FieldSpec{"C" + std::to_string(f), 'C', 8, 0}
                          : p::FieldSpec{"C" + std::to_string(f), 'N', 8, 4});
   }
-  p::Table::create(name, specs, errors);
-  p::Table t(errors);
+  p::Table::create(p::FileSystem::posix(), name, specs, errors);
+  p::Table t(errors, p::FileSystem::posix());
   t.open(name);
   for (int r = 1; r <= records; ++r) t.append_blank();
   for (const auto& [at, value] : entries) {
@@ -77,13 +77,13 @@ void write_matrix(const std::string& name, int records, int fields, const Entrie
 // the screen showed.
 class Diversity {
  public:
-  explicit Diversity(p::ErrorHandler& errors, std::string_view keys = "") : tables_(errors) {
+  explicit Diversity(p::ErrorHandler& errors, std::string_view keys = "") : tables_(errors, p::FileSystem::posix()) {
     in_ = std::tmpfile();
     std::fwrite(keys.data(), 1, keys.size(), in_);
     std::rewind(in_);
     out_ = open_memstream(&out_buf_, &out_len_);
     console_ = p::Console::make_headless(in_, out_);
-    p::Env env{*console_, errors, tables_};
+    p::Env env{*console_, errors, tables_, p::FileSystem::posix()};
     ipc_rao(env);
   }
   ~Diversity() {
@@ -251,8 +251,8 @@ TEST(IpcRao, QuitDuringTheComputationLeavesTheEarlierReport) {
   std::FILE* out = std::fopen("/dev/null", "w");
   auto console = p::Console::make_headless(in, out);
   p::ConsoleErrorHandler errors(*console);
-  p::Workspace tables(errors);
-  p::Env env{*console, errors, tables};
+  p::Workspace tables(errors, p::FileSystem::posix());
+  p::Env env{*console, errors, tables, p::FileSystem::posix()};
   EXPECT_THROW(ipc_rao(env), p::RunEnded);
   EXPECT_EQ(ScratchDir::read("ipc_rao.txt"), "earlier");
   tables.close_all();

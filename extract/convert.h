@@ -3,8 +3,10 @@
 // normalised to CR LF.
 #pragma once
 
+#include "platform/file_system.h"
+
 namespace patmap::extract {
 
-void convert_pages(long long start);
+void convert_pages(platform::FileSystem& fs, long long start);
 
 }  // namespace patmap::extract

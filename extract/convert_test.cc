@@ -20,7 +20,7 @@ namespace {
 std::string convert_one(const std::string& page) {
   ScratchDir dir;
   dir.write("p1.htm", page);
-  convert_pages(1);
+  convert_pages(patmap::platform::FileSystem::posix(), 1);
   EXPECT_TRUE(dir.exists("p1.txt"));
   return dir.read("p1.txt");
 }
@@ -88,7 +88,7 @@ TEST(Convert, RunsFromTheStartNumberToTheFirstMissingPage) {
   ScratchDir dir;
   for (const char* name : {"p1.htm", "p2.htm", "p4.htm"}) dir.write(name, std::string(name) + "\n");
   dir.write("p2.txt", "an old copy, longer than the new one");
-  convert_pages(1);
+  convert_pages(patmap::platform::FileSystem::posix(), 1);
   EXPECT_EQ(dir.read("p1.txt"), "p1.htm\r\n");
   EXPECT_EQ(dir.read("p2.txt"), "p2.htm\r\n");
   EXPECT_FALSE(dir.exists("p3.txt"));
@@ -98,13 +98,13 @@ TEST(Convert, RunsFromTheStartNumberToTheFirstMissingPage) {
 TEST(Convert, NegativeAndZeroPageNumbers) {
   ScratchDir dir;
   for (const char* name : {"p-2.htm", "p-1.htm", "p0.htm", "p1.htm"}) dir.write(name, name);
-  convert_pages(-2);
+  convert_pages(patmap::platform::FileSystem::posix(), -2);
   for (const char* name : {"p-2", "p-1", "p0", "p1"}) EXPECT_EQ(dir.read(std::string(name) + ".txt"), std::string(name) + ".htm");
   EXPECT_FALSE(dir.exists("p2.txt"));
 
   ScratchDir none;  // no page for the start number: nothing is written
   none.write("p2.htm", "x");
-  convert_pages(1);
+  convert_pages(patmap::platform::FileSystem::posix(), 1);
   EXPECT_FALSE(none.exists("p1.txt"));
   EXPECT_FALSE(none.exists("p2.txt"));
 }
@@ -114,7 +114,7 @@ TEST(Convert, ACopyThatCannotBeCreatedGetsNothingAndTheRunGoesOn) {
   dir.write("p1.htm", "one");
   dir.write("p2.htm", "two");
   std::filesystem::create_directory("p1.txt");
-  convert_pages(1);
+  convert_pages(patmap::platform::FileSystem::posix(), 1);
   EXPECT_TRUE(std::filesystem::is_directory("p1.txt"));
   EXPECT_EQ(dir.read("p2.txt"), "two");
 }
@@ -125,7 +125,7 @@ TEST(Convert, AnUnreadablePageGivesAnEmptyCopy) {
   dir.write("p1.htm", "secret");
   dir.write("p2.htm", "two");
   chmod("p1.htm", 0);
-  convert_pages(1);
+  convert_pages(patmap::platform::FileSystem::posix(), 1);
   EXPECT_TRUE(dir.exists("p1.txt"));
   EXPECT_EQ(dir.read("p1.txt"), "");
   EXPECT_EQ(dir.read("p2.txt"), "two");
@@ -140,7 +140,7 @@ TEST(ConvertDeathTest, CtrlCStopsBeforeTheNextPage) {
         dir.write("p1.htm", "one");
         patmap::platform::request_break();
         try {
-          convert_pages(1);
+          convert_pages(patmap::platform::FileSystem::posix(), 1);
         } catch (const patmap::platform::RunEnded& e) {
           std::_Exit(dir.exists("p1.txt") ? 4 : e.status());
         }

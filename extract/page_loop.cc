@@ -9,10 +9,13 @@
 #include "extract/reference_sections.h"
 #include "extract/tables.h"
 #include "platform/error.h"
-#include "platform/files.h"
 #include "platform/text.h"
 
 namespace patmap::extract {
+
+namespace {
+constexpr long long kWriteBackPages = 1000;
+}
 
 void extract_pages(platform::Workspace& workspace, long long start) {
   PageTables tables{workspace.area(kData),   workspace.area(kTi),  workspace.area(kPatref),
@@ -21,12 +24,15 @@ void extract_pages(platform::Workspace& workspace, long long start) {
 
   for (long long n1 = start;; ++n1) {
     platform::check_break();
+    // What is on disk holds every page up to here, so that a stop that cannot
+    // be handled (a kill, a crash) loses at most the pages since.
+    if (n1 != start && (n1 - start) % kWriteBackPages == 0) workspace.flush_all();
     std::string v1 = platform::trim(platform::str(n1));
     // Emptied before the test, so the line table is empty when the loop ends.
     tables.data.delete_all();
     tables.data.pack();
     std::string v1a = "p" + v1 + ".txt";
-    if (!platform::file_exists(v1a)) break;
+    if (!workspace.files().exists(v1a)) break;
     tables.data.import_text(v1a);
     Page page(tables.data, "n" + v1);
 

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 using patmap::platform::IgnoringErrorHandler;
 using patmap::platform::Table;
 using patmap::platform::Workspace;
+using patmap::platform::FileSystem;
 
 class PageLoop : public ::testing::Test {
  protected:
@@ -33,7 +34,7 @@ TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {
   const std::vector<std::string> order = {"n1", "n10", "n11", "n12", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9"};
   IgnoringErrorHandler errors;
   {
-    Workspace tables(errors);
+    Workspace tables(errors, FileSystem::posix());
     patmap::extract::create_record_tables(tables);
     patmap::extract::extract_pages(tables, 1);
     EXPECT_EQ(tables.area(1).record_count(), 0);  // the line table is left empty
@@ -47,7 +48,7 @@ TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {
     tables.close_all();
   }
   // the index file left on disk reads back in the same order
-  Table ti(errors);
+  Table ti(errors, FileSystem::posix());
   ti.open("ti", {"nr"});
   EXPECT_EQ(keys_in_index_order(ti), order);
 }
@@ -55,7 +56,7 @@ TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {
 TEST_F(PageLoop, StartsAtTheStartNumberAndStopsAtTheFirstGap) {
   for (int i : {7, 8, 10}) write("p" + std::to_string(i) + ".txt", "x\r\n");
   IgnoringErrorHandler errors;
-  Workspace tables(errors);
+  Workspace tables(errors, FileSystem::posix());
   patmap::extract::create_record_tables(tables);
   patmap::extract::extract_pages(tables, 7);
   Table& ti = tables.area(2);

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 
 namespace patmap::extract {
 
@@ -92,35 +91,35 @@ void empty_structure(Table& structure) {
 
 // Fills the (empty) structure table open in `area` and makes the table from it,
 // which then stands open in that area in place of the structure table.
-void make_table(Table& area, const char* name, const std::vector<Row>& rows) {
+void make_table(Workspace& tables, Table& area, const char* name, const std::vector<Row>& rows) {
   write_rows(area, rows);
-  platform::erase_file(std::string(name) + ".dbf");
+  tables.files().erase(std::string(name) + ".dbf");
   area.create_from_structure(name);
 }
 
 }  // namespace
 
 void create_record_tables(Workspace& tables) {
-  platform::erase_file("temp.dbf");
+  tables.files().erase("temp.dbf");
   Table& data = tables.area(kData);
   data.create_structure("temp");
-  make_table(data, "data", {{"line", "c", 10, 30}});  // 30 * 256 + 10 = 7690 wide
+  make_table(tables, data, "data", {{"line", "c", 10, 30}});  // 30 * 256 + 10 = 7690 wide
 
   for (const TableDef& def : record_table_defs()) {
     Table& area = tables.area(def.area);
     area.open("temp");
     empty_structure(area);
-    make_table(area, def.name, def.rows);
+    make_table(tables, area, def.name, def.rows);
     area.open(def.name);  // reopening the new empty table changes nothing that can be seen
   }
 }
 
 void create_words_table(Workspace& tables) {
-  platform::erase_file("temp.dbf");
+  tables.files().erase("temp.dbf");
   Table& area = tables.area(1);
   area.create_structure("temp");
   empty_structure(area);
-  make_table(area, "words",
+  make_table(tables, area, "words",
              {{"word", "c", 80, {}},
               {"varname", "c", 10, {}},
               {"patcount", "n", 6, 0},

@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 using patmap::platform::IgnoringErrorHandler;
 using patmap::platform::Table;
 using patmap::platform::Workspace;
+using patmap::platform::FileSystem;
 
 // Runs a test body inside a fresh folder: the tables are made in the current one.
 class InScratchFolder : public ::testing::Test {
@@ -62,7 +63,7 @@ TEST_F(InScratchFolder, RecordTablesAreMadeAsLaidOut) {
   std::ofstream("litref.dbt") << std::string(700, 'x');
   IgnoringErrorHandler errors;
   {
-    Workspace tables(errors);
+    Workspace tables(errors, FileSystem::posix());
     patmap::extract::create_record_tables(tables);
     const char* names[] = {"data", "ti", "patref", "litref", "inv", "ass", "usclass", "intclass"};
     for (int area = 1; area <= 8; ++area) {
@@ -127,7 +128,7 @@ TEST_F(InScratchFolder, RecordTablesAreMadeAsLaidOut) {
 TEST_F(InScratchFolder, WordsTableAndItsStructureRows) {
   IgnoringErrorHandler errors;
   {
-    Workspace tables(errors);
+    Workspace tables(errors, FileSystem::posix());
     tables.area(1).create_structure("temp");  // something open in area 1 is closed
     patmap::extract::create_words_table(tables);
     EXPECT_EQ(tables.area(1).name(), "words");

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write(base.string() + ".idx", in);
 
   IgnoringErrorHandler ignore;
-  Table t(ignore);
+  Table t(ignore, FileSystem::posix());
   t.open(base.string(), {base.string()});
   if (!t.is_open()) return 0;
   int n = 0;

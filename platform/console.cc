@@ -20,8 +20,13 @@ std::unique_ptr<Console> Console::make_headless(std::FILE* in, std::FILE* out) {
 }
 
 void ConsoleErrorHandler::report(const Error& error) {
+  const std::string line = error.subject.empty() ? error.message : error.message + ": " + error.subject;
+  if (!asking_) {
+    unasked_.push_back(line);
+    return;
+  }
   if (console_.ask_ignore(error)) return;
-  throw RunEnded(1, error.subject.empty() ? error.message : error.message + ": " + error.subject);
+  throw RunEnded(1, line);
 }
 
 namespace {

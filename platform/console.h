@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -80,14 +81,21 @@ class Console {
 };
 
 // The platform's default error handler: asks on the console; Quit ends the run
-// (RunEnded, status 1).
+// (RunEnded, status 1). Once the run is ending it asks nothing more: the
+// reports are kept as lines for standard error, to be printed when the
+// terminal is given back.
 class ConsoleErrorHandler : public ErrorHandler {
  public:
   explicit ConsoleErrorHandler(Console& console) : console_(console) {}
   void report(const Error& error) override;
+  void stop_asking() override { asking_ = false; }
+  // The reports made since stop_asking(), one line each.
+  const std::vector<std::string>& unasked() const { return unasked_; }
 
  private:
   Console& console_;
+  bool asking_ = true;
+  std::vector<std::string> unasked_;
 };
 
 }  // namespace patmap::platform

@@ -28,7 +28,9 @@ char g_leave[2][64];
 volatile std::sig_atomic_t g_leave_len[2] = {0, 0};
 volatile std::sig_atomic_t g_leave_current = 0;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// SIGINT, SIGTERM and SIGHUP are not among them: they end the run in an
+// orderly way (install_break_handler), and the destructor gives the terminal back.
+constexpr int kFatalSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 void write_all(const char* data, std::size_t n) {

@@ -214,7 +214,7 @@ TEST(Console, PrintedLinesGoToTheEchoFile) {
   patmap::testing::ScratchDir dir;
   IgnoringErrorHandler ignore;
   EchoFile echo;
-  echo.start("echo.txt", ignore);
+  echo.start(patmap::platform::FileSystem::posix(), "echo.txt", ignore);
   Scripted s("");
   s.console->print_line("before echo");
   s.console->set_echo(&echo);

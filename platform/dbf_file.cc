@@ -1,9 +1,11 @@
 #include "platform/dbf_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
+#include "platform/bytes.h"
 #include "platform/text.h"
 
 namespace patmap::platform {
@@ -20,25 +22,6 @@ constexpr std::size_t kSlotOverhead = 96;
 constexpr std::int64_t kReadAheadBytes = 32 * 1024;
 // Largest batch of consecutive records written with one call.
 constexpr std::size_t kWriteBatchBytes = 1 << 20;
-
-unsigned u16(const char* p) {
-  return static_cast<unsigned>(static_cast<unsigned char>(p[0])) |
-         static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
-}
-
-std::uint32_t u32(const char* p) {
-  return static_cast<std::uint32_t>(u16(p)) | static_cast<std::uint32_t>(u16(p + 2)) << 16;
-}
-
-void put_u16(char* p, unsigned v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put_u32(char* p, std::uint32_t v) {
-  put_u16(p, v & 0xFFFF);
-  put_u16(p + 2, v >> 16);
-}
 
 bool known_type(char t) {
   return t == 'C' || t == 'N' || t == 'F' || t == 'D' || t == 'L' || t == 'M';
@@ -65,23 +48,28 @@ void today(std::uint8_t out[3]) {
   out[2] = static_cast<std::uint8_t>(local.tm_mday);
 }
 
-DbfProblem parse_dbf_header(const RandomFile& file, DbfLayout& layout) {
+DbfProblem parse_dbf_header(File& file, DbfLayout& layout) {
+  using bytes::get_le16;
+  using bytes::get_le32;
   layout = DbfLayout{};
-  std::int64_t size = file.size();
+  std::int64_t size = 0;
+  if (Status s = file.size(&size); !s.ok()) return {"the table file cannot be read" + s.in_parentheses(), ""};
   char head[32];
-  if (size < 32 || file.read_at(0, head, 32) != 32) return {"the table file is truncated: its header is incomplete", ""};
+  std::size_t got = 0;
+  if (Status s = file.read_at(0, head, 32, &got); !s.ok()) return {"the table file cannot be read" + s.in_parentheses(), ""};
+  if (size < 32 || got != 32) return {"the table file is truncated: its header is incomplete", ""};
   layout.version = static_cast<std::uint8_t>(head[0]);
-  layout.record_count = u32(head + 4);
-  layout.header_length = static_cast<int>(u16(head + 8));
-  layout.record_length = static_cast<int>(u16(head + 10));
+  layout.record_count = get_le32(head + 4);
+  layout.header_length = static_cast<int>(get_le16(head + 8));
+  layout.record_length = static_cast<int>(get_le16(head + 10));
   layout.reserved.assign(head + 12, 20);
   if (layout.header_length < 33)
     return {"the header length does not match the field descriptors", ""};
   if (size < layout.header_length)
     return {"the table file is truncated: its header is incomplete", ""};
   std::string header(static_cast<std::size_t>(layout.header_length), '\0');
-  if (file.read_at(0, header.data(), header.size()) != static_cast<std::int64_t>(header.size()))
-    return {"the table file cannot be read", ""};
+  if (Status s = file.read_at(0, header.data(), header.size(), &got); !s.ok() || got != header.size())
+    return {"the table file cannot be read" + s.in_parentheses(), ""};
 
   // Descriptors follow one another from byte 32 until the 0x0D terminator,
   // which must lie inside the header length.
@@ -168,9 +156,9 @@ std::string dbf_header_bytes(const DbfLayout& layout) {
   std::uint8_t date[3];
   today(date);
   for (int i = 0; i < 3; ++i) h[static_cast<std::size_t>(1 + i)] = static_cast<char>(date[i]);
-  put_u32(h.data() + 4, static_cast<std::uint32_t>(layout.record_count));
-  put_u16(h.data() + 8, static_cast<unsigned>(layout.header_length));
-  put_u16(h.data() + 10, static_cast<unsigned>(layout.record_length));
+  bytes::put_le32(h.data() + 4, static_cast<std::uint32_t>(layout.record_count));
+  bytes::put_le16(h.data() + 8, static_cast<std::uint32_t>(layout.header_length));
+  bytes::put_le16(h.data() + 10, static_cast<std::uint32_t>(layout.record_length));
   std::memcpy(h.data() + 12, layout.reserved.data(), 20);
   std::size_t pos = 32;
   for (const FieldSpec& f : layout.fields) {
@@ -192,21 +180,23 @@ std::string dbf_header_bytes(const DbfLayout& layout) {
 
 // --- DbfFile -----------------------------------------------------------------
 
-void DbfFile::attach(RandomFile file, DbfLayout layout) {
+void DbfFile::attach(FileSystem& fs, std::string path, std::unique_ptr<File> file, DbfLayout layout) {
   close();
+  fs_ = &fs;
+  path_ = std::move(path);
   file_ = std::move(file);
   layout_ = std::move(layout);
   disk_count_ = layout_.record_count;
   modified_ = false;
-  write_failed_ = false;
 }
 
-bool DbfFile::make_writable(const std::string& path) {
-  if (file_.writable()) return true;
-  RandomFile w = RandomFile::open_write(path);
-  if (!w.ok()) return false;
-  file_ = std::move(w);
-  return true;
+Status DbfFile::make_writable() {
+  if (file_ == nullptr) return Status::failure(EBADF);
+  if (file_->writable()) return {};
+  std::unique_ptr<File> w;
+  Status s = fs_->open_write(path_, &w);
+  if (s.ok()) file_ = std::move(w);
+  return s;
 }
 
 void DbfFile::touch(Slot& s) { lru_.splice(lru_.begin(), lru_, s.lru); }
@@ -221,8 +211,7 @@ DbfFile::Slot& DbfFile::insert(std::int64_t recno, std::string bytes, bool dirty
   return s;
 }
 
-DbfFile::Slot& DbfFile::slot(std::int64_t recno, bool* read_ok) {
-  if (read_ok) *read_ok = true;
+DbfFile::Slot& DbfFile::slot(std::int64_t recno, Status* read_status) {
   auto it = cache_.find(recno);
   if (it != cache_.end()) {
     touch(it->second);
@@ -233,10 +222,11 @@ DbfFile::Slot& DbfFile::slot(std::int64_t recno, bool* read_ok) {
     std::int64_t n = std::max<std::int64_t>(1, kReadAheadBytes / len);
     n = std::min(n, disk_count_ - recno + 1);
     std::string buffer(static_cast<std::size_t>(n * len), ' ');
-    std::int64_t got = file_.read_at(record_offset(recno), buffer.data(), buffer.size());
-    if (got != static_cast<std::int64_t>(buffer.size())) {
-      if (read_ok) *read_ok = false;
-      std::fill(buffer.begin() + std::max<std::int64_t>(got, 0), buffer.end(), ' ');
+    std::size_t got = 0;
+    Status s = file_->read_at(record_offset(recno), buffer.data(), buffer.size(), &got);
+    if (!s.ok() || got != buffer.size()) {
+      if (read_status) *read_status = s.ok() ? Status::failure(EIO, "the file is shorter than its header says") : s;
+      std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), ' ');
     }
     // Later records first, so that the record asked for is the most recent.
     for (std::int64_t i = n - 1; i >= 0; --i) {
@@ -250,9 +240,9 @@ DbfFile::Slot& DbfFile::slot(std::int64_t recno, bool* read_ok) {
   return cache_.at(recno);
 }
 
-const std::string& DbfFile::record(std::int64_t recno, bool* read_ok) {
+const std::string& DbfFile::record(std::int64_t recno, Status* read_status) {
   if (recno < 1 || recno > layout_.record_count) return blank_;
-  return slot(recno, read_ok).bytes;
+  return slot(recno, read_status).bytes;
 }
 
 void DbfFile::set_bytes(std::int64_t recno, int offset, int width, std::string_view value) {
@@ -317,14 +307,17 @@ void DbfFile::evict_if_needed(std::int64_t keep) {
   }
 }
 
-bool DbfFile::write_dirty() {
+// Writes the changed records in record order, consecutive ones in one call.
+// Records past those on disk in full are written only while the file grows
+// without a gap, so that disk_count_ can always name a prefix of the table.
+Status DbfFile::write_dirty() {
   std::vector<std::int64_t> dirty;
   for (const auto& [r, s] : cache_)
     if (s.dirty) dirty.push_back(r);
-  if (dirty.empty()) return true;
+  if (dirty.empty()) return {};
   std::sort(dirty.begin(), dirty.end());
   const std::size_t len = static_cast<std::size_t>(layout_.record_length);
-  bool ok = true;
+  Status failure;
   std::string batch;
   std::size_t i = 0;
   while (i < dirty.size()) {
@@ -336,19 +329,31 @@ bool DbfFile::write_dirty() {
       batch.append(len - b.size(), ' ');
       ++j;
     }
-    if (file_.write_at(record_offset(dirty[i]), batch)) {
+    const bool extends = dirty[j - 1] > disk_count_;
+    if (extends && (!failure.ok() || dirty[i] > disk_count_ + 1)) break;  // would leave a gap
+    Status s = file_->write_at(record_offset(dirty[i]), batch);
+    if (s.ok()) {
       for (std::size_t k = i; k < j; ++k) cache_.at(dirty[k]).dirty = false;
-      disk_count_ = std::max(disk_count_, dirty[j - 1]);
-    } else {
-      ok = false;
+      if (extends) disk_count_ = dirty[j - 1];
+    } else if (failure.ok()) {
+      failure = s;
     }
     i = j;
   }
-  if (!ok) write_failed_ = true;
-  return ok;
+  if (failure.ok() && disk_count_ < layout_.record_count) failure = Status::failure(EIO);
+  return failure;
 }
 
-bool DbfFile::pack() {
+Status DbfFile::write_header(std::int64_t count) {
+  char head[7];
+  std::uint8_t date[3];
+  today(date);
+  for (int i = 0; i < 3; ++i) head[i] = static_cast<char>(date[i]);
+  bytes::put_le32(head + 3, static_cast<std::uint32_t>(count));
+  return file_->write_at(1, std::string_view(head, 7));
+}
+
+Status DbfFile::pack() {
   std::int64_t kept = 0;
   const std::int64_t n = layout_.record_count;
   for (std::int64_t i = 1; i <= n; ++i) {
@@ -378,43 +383,48 @@ bool DbfFile::pack() {
   }
   layout_.record_count = kept;
   modified_ = true;
-  bool ok = true;
+  Status s;
   if (disk_count_ > kept) {
-    // Records past the new end must not come back: cut them off the file.
-    ok = file_.truncate(record_offset(kept + 1));
-    disk_count_ = kept;
+    // Records past the new end must not come back. The header's count goes
+    // down before the file is cut, so it never counts what is gone.
+    s = write_header(kept);
+    if (s.ok()) s = file_->truncate(record_offset(kept + 1));
+    if (s.ok()) disk_count_ = kept;
   }
-  return ok;
+  return s;
 }
 
-bool DbfFile::flush() {
-  if (!modified_) return !write_failed_;
-  bool ok = write_dirty();
-  std::int64_t end = record_offset(layout_.record_count + 1);
-  ok = file_.write_at(end, "\x1A") && ok;
-  if (file_.size() != end + 1) ok = file_.truncate(end + 1) && ok;
-  char head[7];
-  std::uint8_t date[3];
-  today(date);
-  for (int i = 0; i < 3; ++i) head[i] = static_cast<char>(date[i]);
-  put_u32(head + 3, static_cast<std::uint32_t>(layout_.record_count));
-  ok = file_.write_at(1, std::string_view(head, 7)) && ok;
-  if (ok) {
-    modified_ = false;
-    write_failed_ = false;
+Status DbfFile::flush() {
+  if (!modified_ || file_ == nullptr) return {};
+  Status failure = write_dirty();
+  // The header counts only what is in the file in full.
+  const std::int64_t shown = std::min(layout_.record_count, disk_count_);
+  const std::int64_t end = record_offset(shown + 1);
+  // The end byte follows the records; where even that byte finds no room, the
+  // file ends with the records, which readers accept as well.
+  Status s = file_->write_at(end, "\x1A");
+  const std::int64_t wanted = s.ok() ? end + 1 : end;
+  std::int64_t size = -1;
+  if (file_->size(&size).ok() && size != wanted) {
+    Status t = file_->truncate(wanted);
+    if (s.ok()) s = t;
   }
-  return ok;
+  if (failure.ok()) failure = s;
+  s = write_header(shown);
+  if (failure.ok()) failure = s;
+  if (failure.ok()) modified_ = false;
+  return failure;
 }
 
 void DbfFile::close() {
-  file_.close();
+  file_.reset();
   cache_.clear();
   lru_.clear();
   account(-static_cast<std::ptrdiff_t>(cache_bytes_));
   disk_count_ = 0;
   modified_ = false;
-  write_failed_ = false;
   layout_ = DbfLayout{};
+  path_.clear();
 }
 
 }  // namespace patmap::platform

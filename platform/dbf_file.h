@@ -4,6 +4,12 @@
 // A cached record is kept without its trailing blanks; whatever lies past the
 // stored bytes reads as blanks. Changed and appended records are written back
 // on flush, or in one batch when the cache grows past its bound.
+//
+// The file on disk is a valid table at every moment: its header never counts
+// a record that is not in the file in full. Records go to the file before the
+// header counts them, and a count that shrinks is written before the file is
+// cut. When a write fails, the header counts the records that did reach the
+// file, whatever the cache still holds.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/random_file.h"
+#include "platform/file_system.h"
 #include "platform/table.h"
 
 namespace patmap::platform {
@@ -38,8 +44,8 @@ struct DbfProblem {
   std::string field;  // the field concerned, when there is one
 };
 
-// Parses and checks a table file's header. `file_size` bounds the records.
-DbfProblem parse_dbf_header(const RandomFile& file, DbfLayout& layout);
+// Parses and checks a table file's header; the file's size bounds the records.
+DbfProblem parse_dbf_header(File& file, DbfLayout& layout);
 
 // Checks a field list for a new table; the first problem found, in order.
 DbfProblem check_new_fields(const std::vector<FieldSpec>& fields);
@@ -66,32 +72,31 @@ class DbfFile {
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
 
-  // Takes an opened file whose header parsed into `layout`.
-  void attach(RandomFile file, DbfLayout layout);
-  bool is_open() const { return file_.ok(); }
+  // Takes the file `path` opened through `fs`, whose header parsed into `layout`.
+  void attach(FileSystem& fs, std::string path, std::unique_ptr<File> file, DbfLayout layout);
+  bool is_open() const { return file_ != nullptr; }
   const DbfLayout& layout() const { return layout_; }
   std::int64_t count() const { return layout_.record_count; }
-  bool writable() const { return file_.writable(); }
+  bool writable() const { return file_ != nullptr && file_->writable(); }
   // Reopens the file for writing (a user's table is opened read-only until the
-  // program writes to it); false when that fails.
-  bool make_writable(const std::string& path);
+  // program writes to it).
+  Status make_writable();
 
   // The record's bytes without trailing blanks (1 <= recno <= count()). Valid
-  // until the next call that reads or changes records. False in `read_ok` when
-  // the file could not be read (the record then reads blank).
-  const std::string& record(std::int64_t recno, bool* read_ok = nullptr);
+  // until the next call that reads or changes records. A failed read is kept
+  // in `read_status` (the record then reads blank).
+  const std::string& record(std::int64_t recno, Status* read_status = nullptr);
   // Replaces `width` bytes at `offset` of the record by `value` (at most
   // `width` bytes, padded with blanks).
   void set_bytes(std::int64_t recno, int offset, int width, std::string_view value);
   // Appends a blank record; returns its number.
   std::int64_t append();
   // Removes the records whose deletion flag is "*"; keeps the order of the rest.
-  // False when the file could not be shortened.
-  bool pack();
+  Status pack();
 
   // Writes changed records, the end-of-file byte and the header; nothing when
-  // nothing changed. False when a write failed.
-  bool flush();
+  // nothing changed. On failure the header counts the records on disk in full.
+  Status flush();
   bool modified() const { return modified_; }
   void close();
 
@@ -103,21 +108,25 @@ class DbfFile {
     bool dirty = false;
     std::list<std::int64_t>::iterator lru;
   };
-  Slot& slot(std::int64_t recno, bool* read_ok);
+  Slot& slot(std::int64_t recno, Status* read_status);
   Slot& insert(std::int64_t recno, std::string bytes, bool dirty);
   void touch(Slot& s);
   void evict_if_needed(std::int64_t keep);
   void account(std::ptrdiff_t delta);
-  bool write_dirty();
+  Status write_dirty();
+  Status write_header(std::int64_t count);
   std::int64_t record_offset(std::int64_t recno) const {
     return layout_.header_length + (recno - 1) * layout_.record_length;
   }
 
-  RandomFile file_;
+  FileSystem* fs_ = nullptr;
+  std::string path_;
+  std::unique_ptr<File> file_;
   DbfLayout layout_;
-  std::int64_t disk_count_ = 0;  // records 1 .. disk_count_ hold valid bytes in the file
+  // Records 1 .. disk_count_ are in the file in full. Every record past it is
+  // dirty in the cache, so it never leaves the cache unwritten.
+  std::int64_t disk_count_ = 0;
   bool modified_ = false;
-  bool write_failed_ = false;
   std::unordered_map<std::int64_t, Slot> cache_;
   std::list<std::int64_t> lru_;  // most recent first
   std::size_t cache_bytes_ = 0;

@@ -4,24 +4,27 @@ namespace patmap::platform {
 
 EchoFile::~EchoFile() { close(); }
 
-void EchoFile::start(const std::string& path, ErrorHandler& errors) {
+void EchoFile::start(FileSystem& fs, const std::string& path, ErrorHandler& errors) {
   close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) errors.report({"cannot create", "file '" + path + "'"});
+  std::unique_ptr<File> file;
+  Status s = fs.create(path, &file);
+  if (!s.ok()) {
+    errors.report({"cannot create", "file '" + path + "'" + s.in_parentheses()});
+    return;
+  }
+  out_ = std::make_unique<BufferedWriter>(std::move(file), 64 * 1024);
 }
 
 void EchoFile::print(std::string_view line) {
-  if (file_ == nullptr) return;
+  if (out_ == nullptr) return;
   // The line feed goes before the line, not after it.
-  std::fputc('\n', file_);
-  if (!line.empty()) std::fwrite(line.data(), 1, line.size(), file_);
+  out_->append('\n');
+  out_->append(line);
 }
 
 void EchoFile::close() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  if (out_ != nullptr) out_->finish();
+  out_.reset();
 }
 
 }  // namespace patmap::platform

@@ -4,11 +4,13 @@
 // closing writes nothing more.
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/error.h"
+#include "platform/file_system.h"
+#include "platform/files.h"
 
 namespace patmap::platform {
 
@@ -22,13 +24,15 @@ class EchoFile {
   // Creates `path`, or truncates it when it exists. A file that cannot be
   // created is the platform's error "file '<path>'"; after Ignore the echo
   // stays closed and prints go nowhere.
-  void start(const std::string& path, ErrorHandler& errors);
-  bool is_open() const { return file_ != nullptr; }
+  void start(FileSystem& fs, const std::string& path, ErrorHandler& errors);
+  bool is_open() const { return out_ != nullptr; }
+  // Lines are gathered and written in large pieces; a write that fails is
+  // not reported, as no byte-level write of the program is.
   void print(std::string_view line);
   void close();
 
  private:
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<BufferedWriter> out_;
 };
 
 }  // namespace patmap::platform

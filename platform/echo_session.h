@@ -16,9 +16,9 @@ class EchoSession {
  public:
   // Creates or truncates `path` (a file that cannot be created is the
   // platform's error) and switches the echo on.
-  EchoSession(Console& console, ErrorHandler& errors, const std::string& path)
+  EchoSession(Console& console, ErrorHandler& errors, FileSystem& fs, const std::string& path)
       : console_(console) {
-    file_.start(path, errors);
+    file_.start(fs, path, errors);
     console_.set_echo(&file_);
   }
   ~EchoSession() { close(); }

@@ -17,7 +17,7 @@ TEST(Echo, EachLineIsALineFeedThenItsBytes) {
   RecordingErrors errors;
   dir.write("labels.txt", "an earlier run's content, longer than the new one");
   EchoFile echo;
-  echo.start("labels.txt", errors);
+  echo.start(patmap::platform::FileSystem::posix(), "labels.txt", errors);
   EXPECT_TRUE(echo.is_open());
   echo.print("first");
   echo.print("");
@@ -28,7 +28,7 @@ TEST(Echo, EachLineIsALineFeedThenItsBytes) {
   EXPECT_EQ(dir.read("labels.txt"), "\nfirst\n\nwith \r and \x1a and trailing blanks  ");
   EXPECT_TRUE(errors.seen.empty());
 
-  echo.start("empty.txt", errors);  // started and closed without a line: an empty file
+  echo.start(patmap::platform::FileSystem::posix(), "empty.txt", errors);  // started and closed without a line: an empty file
   echo.close();
   EXPECT_TRUE(dir.exists("empty.txt"));
   EXPECT_EQ(dir.read("empty.txt"), "");
@@ -38,9 +38,9 @@ TEST(Echo, StartingAnotherClosesTheFirst) {
   ScratchDir dir;
   RecordingErrors errors;
   EchoFile echo;
-  echo.start("a.txt", errors);
+  echo.start(patmap::platform::FileSystem::posix(), "a.txt", errors);
   echo.print("a");
-  echo.start("b.txt", errors);
+  echo.start(patmap::platform::FileSystem::posix(), "b.txt", errors);
   echo.print("b");
   echo.close();
   EXPECT_EQ(dir.read("a.txt"), "\na");
@@ -51,9 +51,9 @@ TEST(Echo, AFileThatCannotBeCreatedIsThePlatformsError) {
   ScratchDir dir;
   RecordingErrors errors;
   EchoFile echo;
-  echo.start("missing/list0.txt", errors);
+  echo.start(patmap::platform::FileSystem::posix(), "missing/list0.txt", errors);
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, "file 'missing/list0.txt'");
+  EXPECT_EQ(errors.seen[0].subject, "file 'missing/list0.txt' (No such file or directory)");
   EXPECT_FALSE(echo.is_open());
   echo.print("goes nowhere");  // after Ignore
   echo.close();
@@ -63,7 +63,7 @@ TEST(EchoFileEmpty, AnEmptyViewWithoutABufferPrintsTheLineFeedAlone) {
   patmap::testing::ScratchDir scratch;
   patmap::platform::IgnoringErrorHandler errors;
   patmap::platform::EchoFile echo;
-  echo.start("e.txt", errors);
+  echo.start(patmap::platform::FileSystem::posix(), "e.txt", errors);
   echo.print(std::string_view());
   echo.print("x");
   echo.close();

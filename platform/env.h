@@ -3,6 +3,7 @@
 
 #include "platform/console.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "platform/table.h"
 
 namespace patmap::platform {
@@ -11,6 +12,7 @@ struct Env {
   Console& console;
   ErrorHandler& errors;
   Workspace& tables;
+  FileSystem& files;
 };
 
 }  // namespace patmap::platform

@@ -1,29 +1,45 @@
 #include "platform/error.h"
 
 #include <csignal>
+#include <string>
 
 namespace patmap::platform {
 
 namespace {
-volatile std::sig_atomic_t g_break = 0;
+volatile std::sig_atomic_t g_break = 0;  // the signal that came, 0 for none
 
-extern "C" void on_interrupt(int) { g_break = 1; }
+extern "C" void on_stop_signal(int signal) {
+  if (g_break == 0) g_break = signal;
+}
+
+std::string why(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "interrupted by Ctrl-C";
+    case SIGTERM:
+      return "terminated (SIGTERM)";
+    case SIGHUP:
+      return "the terminal was closed (SIGHUP)";
+    default:
+      return "stopped by signal " + std::to_string(signal);
+  }
+}
 }  // namespace
 
 void install_break_handler() {
   struct sigaction action {};
-  action.sa_handler = on_interrupt;
+  action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking key read returns EINTR
-  sigaction(SIGINT, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool break_requested() { return g_break != 0; }
 
-void request_break() { g_break = 1; }
+void request_break(int signal) { g_break = signal; }
 
 void check_break() {
-  if (g_break) throw RunEnded(130, "interrupted by Ctrl-C");
+  if (int signal = g_break; signal != 0) throw RunEnded(128 + signal, why(signal));
 }
 
 }  // namespace patmap::platform

@@ -24,11 +24,15 @@ class ErrorHandler {
   // Reports `error`. Returns when the user chooses Ignore; throws RunEnded
   // when the run is to end.
   virtual void report(const Error& error) = 0;
+  // The run is ending and its tables are being closed: from now on nothing is
+  // asked, and what goes wrong is only told (ConsoleErrorHandler keeps it for
+  // standard error).
+  virtual void stop_asking() {}
 };
 
 // Thrown to end the run in an orderly way: by Quit in the error question
-// (status 1), by Ctrl-C (status 130), or when standard input ends while a key
-// is awaited (status 130).
+// (status 1), by Ctrl-C (status 130), SIGTERM (143) or SIGHUP (129), or when
+// standard input ends while a key is awaited (status 130).
 class RunEnded : public std::exception {
  public:
   RunEnded(int status, std::string why) : status_(status), why_(std::move(why)) {}
@@ -46,12 +50,15 @@ class IgnoringErrorHandler : public ErrorHandler {
   void report(const Error&) override {}
 };
 
-// Ctrl-C. The signal handler only sets a flag; the program calls check_break()
-// at safe points (per page, per record written, in key waits), which throws
-// RunEnded(130) once the flag is set.
+// Ctrl-C, and the signals that ask a program to end (SIGTERM, and SIGHUP when
+// the terminal goes away). The signal handler only notes the signal; the
+// program calls check_break() at safe points (per block of a page, per record
+// read or written, in key waits), which throws RunEnded(128 + the signal's
+// number) once one has come, so every table is closed properly.
 void install_break_handler();
 bool break_requested();
-void request_break();  // sets the flag, as the signal handler does (for tests)
+// Notes `signal` as the handler does (for tests); 0 takes the note back.
+void request_break(int signal = 2);
 void check_break();
 
 }  // namespace patmap::platform

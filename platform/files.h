@@ -1,40 +1,78 @@
-// Byte-level files: raw bytes, no translation. A failed open or create gives
-// a handle that every later read and write treats as failed.
+// Byte-level files read and written in sequence: raw bytes, no translation.
+// A failed open or create gives a handle that every later read and write
+// treats as failed; status() says why.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
-namespace patmap::platform {
+#include "platform/file_system.h"
 
-bool file_exists(const std::string& path);
-// Erases `path`; silent when it does not exist.
-void erase_file(const std::string& path);
+namespace patmap::platform {
 
 class ByteFile {
  public:
   ByteFile() = default;
-  ~ByteFile();
-  ByteFile(ByteFile&& other) noexcept;
-  ByteFile& operator=(ByteFile&& other) noexcept;
+  ByteFile(ByteFile&&) noexcept = default;
+  ByteFile& operator=(ByteFile&&) noexcept = default;
   ByteFile(const ByteFile&) = delete;
   ByteFile& operator=(const ByteFile&) = delete;
 
-  static ByteFile open_read(const std::string& path);
-  // Creates `path`, or truncates it to empty when it exists.
-  static ByteFile create(const std::string& path);
+  // Opens an existing regular file for reading.
+  static ByteFile open_read(FileSystem& fs, const std::string& path);
+  // Creates `path`, or truncates it when it exists (a link of that name is
+  // replaced, never followed).
+  static ByteFile create(FileSystem& fs, const std::string& path);
 
-  bool ok() const { return fd_ >= 0; }
-  // Reads up to `n` bytes: the count, 0 at the end, -1 on a failed read.
+  bool ok() const { return file_ != nullptr; }
+  const Status& status() const { return status_; }
+  // Reads up to `n` bytes: the count, 0 at the end, -1 on a failed read. Only
+  // the end of the file makes the count short.
   long read(char* buffer, std::size_t n);
   // Writes all of `data`: the count written, -1 on a failed write.
   long write(std::string_view data);
-  void close();
+  void close() { file_.reset(); }
 
  private:
-  explicit ByteFile(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
+  std::int64_t offset_ = 0;
+  Status status_;
+};
+
+// Writes a file from its start in large pieces: bytes are gathered and go out
+// once a piece is full, and the rest when the writer finishes. After a failed
+// write the following bytes are dropped; status() keeps the first failure.
+class BufferedWriter {
+ public:
+  explicit BufferedWriter(std::unique_ptr<File> file, std::size_t piece = std::size_t{1} << 20)
+      : file_(std::move(file)), piece_(piece) {}
+  BufferedWriter(const BufferedWriter&) = delete;
+  BufferedWriter& operator=(const BufferedWriter&) = delete;
+
+  bool is_open() const { return file_ != nullptr; }
+  void append(std::string_view bytes) {
+    pending_.append(bytes);
+    if (pending_.size() >= piece_) write_out();
+  }
+  void append(char byte) {
+    pending_.push_back(byte);
+    if (pending_.size() >= piece_) write_out();
+  }
+  // Writes what is pending and closes the file; the first failure, if any.
+  Status finish();
+  const Status& status() const { return status_; }
+
+ private:
+  void write_out();
+
+  std::unique_ptr<File> file_;
+  std::size_t piece_;
+  std::string pending_;
+  std::int64_t offset_ = 0;
+  Status status_;
 };
 
 }  // namespace patmap::platform

@@ -4,41 +4,20 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/bytes.h"
+
 namespace patmap::platform {
 
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-void put_le16(char* p, unsigned v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put_le32(char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-void put_be32(char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
-}
-
-unsigned le16(const char* p) {
-  return static_cast<unsigned>(static_cast<unsigned char>(p[0])) |
-         static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
-}
-
-std::uint32_t le32(const char* p) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  return v;
-}
-
-std::uint32_t be32(const char* p) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(p[i]);
-  return v;
-}
+using bytes::get_be32;
+using bytes::get_le16;
+using bytes::get_le32;
+using bytes::put_be32;
+using bytes::put_le16;
+using bytes::put_le32;
 
 struct Routed {
   std::string_view key;  // highest key under the node
@@ -90,7 +69,7 @@ std::string build_idx_file(const std::vector<IdxEntryRef>& entries, int key_leng
   }
   std::uint32_t root = level.front().offset;
   char* root_node = file.data() + root;
-  put_le16(root_node, le16(root_node) + 1);
+  put_le16(root_node, get_le16(root_node) + 1);
 
   char* h = file.data();
   put_le32(h, root);
@@ -103,14 +82,16 @@ std::string build_idx_file(const std::vector<IdxEntryRef>& entries, int key_leng
   return file;
 }
 
-std::string parse_idx_file(const RandomFile& file, IdxContents& out) {
+std::string parse_idx_file(File& file, IdxContents& out) {
   out = IdxContents{};
-  std::int64_t size = file.size();
+  std::int64_t size = 0;
+  if (Status s = file.size(&size); !s.ok()) return "the index file cannot be read" + s.in_parentheses();
   char h[kIdxNode];
-  if (size < 2 * kIdxNode || file.read_at(0, h, kIdxNode) != kIdxNode)
-    return "the index file is truncated";
-  std::uint32_t root = le32(h);
-  out.key_length = static_cast<int>(le16(h + 12));
+  std::size_t got = 0;
+  if (Status s = file.read_at(0, h, kIdxNode, &got); !s.ok()) return "the index file cannot be read" + s.in_parentheses();
+  if (size < 2 * kIdxNode || got != kIdxNode) return "the index file is truncated";
+  std::uint32_t root = get_le32(h);
+  out.key_length = static_cast<int>(get_le16(h + 12));
   int options = static_cast<unsigned char>(h[14]);
   if (options & 32) return "compact index files are not supported";
   if (options & 8) return "indexes with a FOR condition are not supported";
@@ -137,9 +118,10 @@ std::string parse_idx_file(const RandomFile& file, IdxContents& out) {
     std::vector<std::uint32_t> below;
     bool leaves = false;
     for (std::size_t i = 0; i < level.size(); ++i) {
-      if (file.read_at(level[i], node, kIdxNode) != kIdxNode) return "the index file cannot be read";
-      unsigned attr = le16(node);
-      unsigned count = le16(node + 2);
+      if (Status s = file.read_at(level[i], node, kIdxNode, &got); !s.ok() || got != kIdxNode)
+        return "the index file cannot be read" + s.in_parentheses();
+      unsigned attr = get_le16(node);
+      unsigned count = get_le16(node + 2);
       bool leaf = (attr & 2) != 0;
       if (i == 0) leaves = leaf;
       else if (leaf != leaves) return "the leaves of the tree are not all at one depth";
@@ -147,7 +129,7 @@ std::string parse_idx_file(const RandomFile& file, IdxContents& out) {
       if (!leaf && count == 0) return "an interior node has no entries";
       const char* p = node + 12;
       for (unsigned e = 0; e < count; ++e, p += k + 4) {
-        std::uint32_t number = be32(p + k);
+        std::uint32_t number = get_be32(p + k);
         if (leaf) {
           out.entries.emplace_back(std::string(p, k), number);
         } else {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/random_file.h"
+#include "platform/file_system.h"
 
 namespace patmap::platform {
 
@@ -37,6 +37,6 @@ struct IdxContents {
 };
 
 // Reads and checks an index file; returns "" or what is wrong with it.
-std::string parse_idx_file(const RandomFile& file, IdxContents& out);
+std::string parse_idx_file(File& file, IdxContents& out);
 
 }  // namespace patmap::platform

@@ -101,8 +101,8 @@ std::string pad(std::string s, std::size_t w) {
 TEST(Index, PageKeysSortWithTheBlankBeforeTheDigitAndSeekFindsPrefixes) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("ti"));
   for (int page = 1; page <= 12; ++page) {
     t.append_blank();
@@ -161,9 +161,9 @@ TEST(Index, PageKeysSortWithTheBlankBeforeTheDigitAndSeekFindsPrefixes) {
 TEST(Index, EqualKeysFollowRecordOrderAndUniqueKeepsTheFirst) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("temp2"), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
+  Table::create(FileSystem::posix(), dir("temp2"), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
                 errors);
-  Table t(errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("temp2"));
   struct R { const char* nr; const char* city; const char* state; const char* country; };
   const R rows[] = {{"n1", "Zurich", "XX", "CH"}, {"n1", "Austin", "TX", "US"}, {"n2", "Zurich", "XX", "CH"},
@@ -205,8 +205,8 @@ TEST(Index, EqualKeysFollowRecordOrderAndUniqueKeepsTheFirst) {
 TEST(Index, SeekUnderAFilterPassesOverEntriesThatFailIt) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("vos"), {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("vos"), {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("vos"));
   for (const char* code : {"A01B", "A01", "A02", "A01C", "A01"}) {
     t.append_blank();
@@ -245,8 +245,8 @@ TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
   // page, the page's record found again by its key.
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("ti"));
   for (int page = 1; page <= 1500; ++page) {
     const std::string key = "n" + std::to_string(page);
@@ -273,7 +273,7 @@ TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
   EXPECT_EQ(kept.size(), 512u * (1 + 43 + 2 + 1));  // three levels
 
   // The same with long keys, duplicates, a unique index and a pack.
-  Table::create(dir("temp2"), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
+  Table::create(FileSystem::posix(), dir("temp2"), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
                 errors);
   t.open(dir("temp2"));
   t.create_index(dir("loc"), "nr+city+state+country", false);
@@ -318,8 +318,8 @@ TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
 TEST(Index, EmptyAndSmallIndexFilesFollowTheLayout) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("w"), {{"word", 'C', 80, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("w"), {{"word", 'C', 80, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("w"));
   t.create_index(dir("word"), "word", false);
   EXPECT_TRUE(t.eof());
@@ -350,8 +350,8 @@ TEST(Index, EmptyAndSmallIndexFilesFollowTheLayout) {
 TEST(Index, AnIndexFileIsReadBackAndCheckedAgainstItsTable) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}, {"applnr", 'C', 6, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}, {"applnr", 'C', 6, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("ti"));
   for (int page = 1; page <= 40; ++page) {
     t.append_blank();
@@ -401,8 +401,8 @@ TEST(Index, AnIndexFileIsReadBackAndCheckedAgainstItsTable) {
 TEST(Index, MalformedIndexFilesAreReportedNamingTheFile) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("ti"), {{"nr", 'C', 10, 0}, {"n", 'N', 3, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("ti"), {{"nr", 'C', 10, 0}, {"n", 'N', 3, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("ti"));
   for (int i = 1; i <= 100; ++i) {
     t.append_blank();
@@ -452,5 +452,5 @@ TEST(Index, MalformedIndexFilesAreReportedNamingTheFile) {
   errors.seen.clear();
   t.open(dir("ti"), {dir("missing")});
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir("missing.idx"));
+  EXPECT_EQ(errors.seen[0].subject, dir("missing.idx") + " (No such file or directory)");
 }

@@ -1,13 +1,18 @@
 // The memo file (.dbt) beside a table with memo fields: 512-byte blocks, a
 // 4-byte header naming the next free block, each text stored from the start of
 // a block and ended by one 0x1A. Internal to the table engine.
+//
+// The header names a free block at every moment: it moves past a new text
+// before the text is written, so a stop in between leaves a header that
+// points past the end of the file, never into a stored text.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/random_file.h"
+#include "platform/file_system.h"
 
 namespace patmap::platform {
 
@@ -15,11 +20,12 @@ class MemoFile {
  public:
   static constexpr std::int64_t kBlock = 512;
 
-  // Writes a new memo file holding only its header (next free block 1).
-  static bool create(const std::string& path);
+  // The bytes of a new memo file: its header alone, next free block 1.
+  static std::string empty_file();
 
-  bool open(const std::string& path);  // read-only until the first write
-  bool is_open() const { return file_.ok(); }
+  // Opens an existing memo file, read-only until the first write.
+  Status open(FileSystem& fs, const std::string& path);
+  bool is_open() const { return file_ != nullptr; }
   void close();
 
   enum class ReadResult { kOk, kPastEnd, kReadError };
@@ -27,18 +33,17 @@ class MemoFile {
   ReadResult read(std::int64_t block, std::string& text) const;
 
   // Stores `text` from the next free block and returns that block's number;
-  // 0 when the file cannot be written. The header is written on flush.
-  std::int64_t append(std::string_view text);
-  bool flush();
+  // 0 when the file cannot be written (`*failure` says why).
+  std::int64_t append(std::string_view text, Status* failure);
 
  private:
-  bool load_next_free();
+  Status load_next_free();
 
+  FileSystem* fs_ = nullptr;
   std::string path_;
-  RandomFile file_;
+  std::unique_ptr<File> file_;
   std::int64_t next_free_ = 1;
   bool loaded_ = false;
-  bool header_dirty_ = false;
 };
 
 }  // namespace patmap::platform

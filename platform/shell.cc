@@ -1,6 +1,5 @@
 #include "platform/shell.h"
 
-#include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,22 +62,15 @@ bool matches(std::string_view pattern, std::string_view name) {
 }
 
 // The command interpreter's "del": regular files of the current folder only.
-void delete_matching(const std::vector<std::string>& words) {
+void delete_matching(const std::vector<std::string>& words, FileSystem& fs) {
   for (std::size_t w = 1; w < words.size(); ++w) {
     const std::string& pattern = words[w];
     // A path reaches outside the current folder: it matches nothing here.
     if (pattern.find('/') != std::string::npos || pattern.find('\\') != std::string::npos) continue;
-    std::vector<std::string> doomed;
-    if (DIR* dir = ::opendir(".")) {
-      while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (!matches(pattern, name)) continue;
-        struct stat st {};
-        if (::lstat(entry->d_name, &st) == 0 && S_ISREG(st.st_mode)) doomed.emplace_back(name);
-      }
-      ::closedir(dir);
-    }
-    for (const auto& name : doomed) ::unlink(name.c_str());
+    std::vector<FolderEntry> entries;
+    if (!fs.list(&entries).ok()) continue;
+    for (const FolderEntry& entry : entries)
+      if (entry.regular && matches(pattern, entry.name)) fs.erase(entry.name);
   }
 }
 
@@ -139,11 +131,11 @@ void start_and_wait(std::vector<std::string> words, Console* console) {
 
 }  // namespace
 
-void run_command(std::string_view line, Console* console) {
+void run_command(std::string_view line, Console* console, FileSystem& fs) {
   std::vector<std::string> words = split_words(line);
   if (words.empty()) return;
   if (same_word(words[0], "del") || same_word(words[0], "erase")) {
-    delete_matching(words);
+    delete_matching(words, fs);
     return;
   }
   start_and_wait(std::move(words), console);

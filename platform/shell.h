@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace patmap::platform {
 
 class Console;
@@ -15,7 +17,7 @@ class Console;
 // it is started directly (never through a shell) with the further words as
 // its arguments, and waited for. A program that cannot be started or ends
 // with a non-zero status is not reported. `console` (may be null) gives the
-// terminal to the program while it runs.
-void run_command(std::string_view line, Console* console);
+// terminal to the program while it runs; `fs` is the folder "del" works on.
+void run_command(std::string_view line, Console* console, FileSystem& fs);
 
 }  // namespace patmap::platform

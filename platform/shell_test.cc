@@ -59,15 +59,15 @@ TEST(Shell, DelDeletesMatchingRegularFilesOfTheCurrentFolder) {
   dir.write(fs::path("p9.htm") / "p1.htm", "inside a subfolder");
   ScratchDir::write(dir.path().parent_path() / ("p" + dir.path().filename().string() + ".htm"), "outside");
 
-  run_command("del p*.htm", nullptr);
+  run_command("del p*.htm", nullptr, patmap::platform::FileSystem::posix());
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"p1.txt", "q1.htm", "p1.htmx", "xp1.htm", "p9.htm"}));
   EXPECT_TRUE(fs::exists(fs::path("p9.htm") / "p1.htm"));
   EXPECT_TRUE(fs::exists(dir.path().parent_path() / ("p" + dir.path().filename().string() + ".htm")));
   fs::remove(dir.path().parent_path() / ("p" + dir.path().filename().string() + ".htm"));
 
-  run_command("DEL\tp?.TXT", nullptr);  // any case, tab between the words
+  run_command("DEL\tp?.TXT", nullptr, patmap::platform::FileSystem::posix());  // any case, tab between the words
   EXPECT_FALSE(fs::exists("p1.txt"));
-  run_command("erase *1.htm*", nullptr);
+  run_command("erase *1.htm*", nullptr, patmap::platform::FileSystem::posix());
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"p9.htm"}));
 }
 
@@ -89,7 +89,7 @@ TEST(Shell, DelPatterns) {
   for (const auto& c : cases) {
     ScratchDir dir;
     for (const auto& name : all) dir.write(name, "x");
-    run_command("del " + c.pattern, nullptr);
+    run_command("del " + c.pattern, nullptr, patmap::platform::FileSystem::posix());
     EXPECT_EQ(names_in(dir.path()), c.left) << c.pattern;
   }
 }
@@ -98,7 +98,7 @@ TEST(Shell, DelLeavesSymbolicLinksAndTheirTargetsAlone) {
   ScratchDir dir;
   dir.write("target.dat", "x");
   fs::create_symlink("target.dat", "p1.htm");
-  run_command("del p*.htm", nullptr);
+  run_command("del p*.htm", nullptr, patmap::platform::FileSystem::posix());
   EXPECT_TRUE(fs::is_symlink("p1.htm"));
   EXPECT_TRUE(fs::exists("target.dat"));
 }
@@ -106,12 +106,12 @@ TEST(Shell, DelLeavesSymbolicLinksAndTheirTargetsAlone) {
 TEST(Shell, AProgramInTheCurrentFolderIsStartedDirectlyWithTheLinesWordsOnly) {
   ScratchDir dir;
   write_script("patget.exe", "ran.txt");
-  run_command("\"patget.exe\"", nullptr);  // enclosing double quotes are taken off
+  run_command("\"patget.exe\"", nullptr, patmap::platform::FileSystem::posix());  // enclosing double quotes are taken off
   EXPECT_TRUE(dir.exists("ran.txt"));
   EXPECT_EQ(dir.read("ran.txt"), "");  // no arguments
 
   // No shell sees the line: its special characters are plain bytes of the words.
-  run_command("patget.exe a;touch\t$HOME  'x y' >out *", nullptr);
+  run_command("patget.exe a;touch\t$HOME  'x y' >out *", nullptr, patmap::platform::FileSystem::posix());
   EXPECT_EQ(dir.read("ran.txt"), "a;touch\n$HOME\n'x\ny'\n>out\n*\n");
   EXPECT_FALSE(dir.exists("out"));
   EXPECT_FALSE(dir.exists("touch"));
@@ -122,17 +122,17 @@ TEST(Shell, TheCurrentFolderComesBeforePath) {
   fs::create_directory("bin");
   write_script(fs::path("bin") / "tool", "from-path.txt");
   PathSetting path("/nonexistent:" + (dir.path() / "bin").string());
-  run_command("tool one", nullptr);
+  run_command("tool one", nullptr, patmap::platform::FileSystem::posix());
   EXPECT_EQ(dir.read("from-path.txt"), "one\n");
 
   write_script("tool", "from-folder.txt");
-  run_command("tool two", nullptr);
+  run_command("tool two", nullptr, patmap::platform::FileSystem::posix());
   EXPECT_EQ(dir.read("from-folder.txt"), "two\n");
   EXPECT_EQ(dir.read("from-path.txt"), "one\n");
 
   // A file that cannot be executed is passed over.
   fs::permissions("tool", fs::perms::owner_read | fs::perms::owner_write);
-  run_command("tool three", nullptr);
+  run_command("tool three", nullptr, patmap::platform::FileSystem::posix());
   EXPECT_EQ(dir.read("from-path.txt"), "three\n");
 }
 
@@ -140,16 +140,16 @@ TEST(Shell, AMissingOrFailingProgramIsNotReported) {
   ScratchDir dir;
   write_script("fails", "failed.txt", 3);
   PathSetting path((dir.path() / "nowhere").string());
-  EXPECT_NO_THROW(run_command("fails x", nullptr));
+  EXPECT_NO_THROW(run_command("fails x", nullptr, patmap::platform::FileSystem::posix()));
   EXPECT_EQ(dir.read("failed.txt"), "x\n");  // it ran, and its status is not used
-  EXPECT_NO_THROW(run_command("no-such-program", nullptr));
-  EXPECT_NO_THROW(run_command("\"no such.exe\"", nullptr));
-  EXPECT_NO_THROW(run_command("\"\"", nullptr));
-  EXPECT_NO_THROW(run_command("", nullptr));
-  EXPECT_NO_THROW(run_command(" \t ", nullptr));
+  EXPECT_NO_THROW(run_command("no-such-program", nullptr, patmap::platform::FileSystem::posix()));
+  EXPECT_NO_THROW(run_command("\"no such.exe\"", nullptr, patmap::platform::FileSystem::posix()));
+  EXPECT_NO_THROW(run_command("\"\"", nullptr, patmap::platform::FileSystem::posix()));
+  EXPECT_NO_THROW(run_command("", nullptr, patmap::platform::FileSystem::posix()));
+  EXPECT_NO_THROW(run_command(" \t ", nullptr, patmap::platform::FileSystem::posix()));
   // A folder of the program's name is not a program.
   fs::create_directory("tool");
-  EXPECT_NO_THROW(run_command("tool", nullptr));
+  EXPECT_NO_THROW(run_command("tool", nullptr, patmap::platform::FileSystem::posix()));
 }
 
 TEST(Shell, TheConsoleGivesUpTheTerminalOnlyWhileAProgramRuns) {
@@ -177,11 +177,11 @@ TEST(Shell, TheConsoleGivesUpTheTerminalOnlyWhileAProgramRuns) {
       ran_while_suspended = suspended == resumed && ScratchDir::exists("ran.txt");
     }
   } console;
-  run_command("prog", &console);
+  run_command("prog", &console, patmap::platform::FileSystem::posix());
   EXPECT_EQ(console.suspended, 1);
   EXPECT_EQ(console.resumed, 1);
   EXPECT_TRUE(console.ran_while_suspended);
-  run_command("del *.txt", &console);
-  run_command("missing-program", &console);
+  run_command("del *.txt", &console, patmap::platform::FileSystem::posix());
+  run_command("missing-program", &console, patmap::platform::FileSystem::posix());
   EXPECT_EQ(console.suspended, 1);  // nothing to give up for "del" or a program not found
 }

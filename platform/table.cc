@@ -1,14 +1,14 @@
 #include "platform/table.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 #include <stdexcept>
 
 #include "platform/dbf_file.h"
+#include "platform/files.h"
 #include "platform/idx_file.h"
 #include "platform/index.h"
 #include "platform/memo_file.h"
-#include "platform/random_file.h"
 #include "platform/text.h"
 
 namespace patmap::platform {
@@ -45,10 +45,11 @@ int whole(double v) {
 }  // namespace
 
 struct Table::Impl {
-  Impl(Table& self, ErrorHandler& errors) : self(self), errors(errors) {}
+  Impl(Table& self, ErrorHandler& errors, FileSystem& fs) : self(self), errors(errors), fs(fs) {}
 
   Table& self;
   ErrorHandler& errors;
+  FileSystem& fs;
   std::string name;
   std::string dbf_path;
   std::string dbt_path;
@@ -96,9 +97,9 @@ struct Table::Impl {
   // --- records ----------------------------------------------------------------
   bool at_end() const { return pos < 1 || pos > dbf.count(); }
   const std::string& record(std::int64_t recno) {
-    bool ok = true;
-    const std::string& r = dbf.record(recno, &ok);
-    if (!ok) report("the table file cannot be read", dbf_path);
+    Status read;
+    const std::string& r = dbf.record(recno, &read);
+    if (!read.ok()) report("the table file cannot be read", dbf_path + read.in_parentheses());
     return r;
   }
   // The stored part of the field (without the blanks past the stored bytes).
@@ -132,8 +133,9 @@ struct Table::Impl {
   }
   bool ensure_writable() {
     if (!ensure_open()) return false;
-    if (dbf.make_writable(dbf_path)) return true;
-    report("the table file cannot be written", dbf_path);
+    Status s = dbf.make_writable();
+    if (s.ok()) return true;
+    report("the table file cannot be written", dbf_path + s.in_parentheses());
     return false;
   }
 
@@ -298,19 +300,26 @@ struct Table::Impl {
     for (std::int64_t r = 1; r <= dbf.count(); ++r) idx.insert(key_of(idx, r), static_cast<std::uint32_t>(r));
   }
 
-  // Writes the index file when it has changed; reports a failure.
+  // Writes the index file when it has changed, so that it is whole on disk at
+  // every moment; reports a failure. An index file that could not be written
+  // is erased rather than left to disagree with its table.
   void write_index(Index& idx, std::vector<Error>* later = nullptr) {
     if (!idx.dirty) return;
     std::vector<IdxEntryRef> refs;
     for (Index::It it : idx.view()) refs.push_back({it->key, it->recno});
     std::string bytes = build_idx_file(refs, idx.key_length, idx.unique, idx.expression);
-    RandomFile f = RandomFile::create(idx.path);
     idx.dirty = false;
-    if (!f.ok() || !f.write_at(0, bytes)) {
-      Error e{"the index file cannot be written", idx.path};
+    Status s = replace_file(fs, idx.path, bytes);
+    if (!s.ok()) {
+      fs.erase(idx.path);
+      Error e{"the index file cannot be written", idx.path + s.in_parentheses()};
       if (later) later->push_back(e);
       else errors.report(e);
     }
+  }
+
+  void write_indexes(std::vector<Error>* later = nullptr) {
+    for (auto& idx : indexes) write_index(*idx, later);
   }
 
   void close_indexes(std::vector<Error>* later = nullptr) {
@@ -322,13 +331,13 @@ struct Table::Impl {
   std::unique_ptr<Index> load_index(std::string_view index_name) {
     auto idx = std::make_unique<Index>();
     idx->path = with_extension(index_name, ".idx");
-    RandomFile file = RandomFile::open_read(idx->path);
-    if (!file.ok()) {
-      report("the file cannot be opened", idx->path);
+    std::unique_ptr<File> file;
+    if (Status s = fs.open_read(idx->path, &file); !s.ok()) {
+      report("the file cannot be opened", idx->path + s.in_parentheses());
       return nullptr;
     }
     IdxContents contents;
-    std::string problem = parse_idx_file(file, contents);
+    std::string problem = parse_idx_file(*file, contents);
     if (problem.empty()) {
       problem = parse_expression(contents.expression, *idx);
       if (!problem.empty()) problem = "its key expression does not fit the table: " + problem;
@@ -359,12 +368,20 @@ struct Table::Impl {
   }
 
   // --- closing ------------------------------------------------------------------
+  // Writes back the records, the header and the changed index files.
+  void flush(std::vector<Error>* later = nullptr) {
+    if (!open) return;
+    if (Status s = dbf.flush(); !s.ok()) {
+      Error e{"the table file cannot be written", dbf_path + s.in_parentheses()};
+      if (later) later->push_back(e);
+      else errors.report(e);
+    }
+    write_indexes(later);
+  }
+
   void close() {
     std::vector<Error> problems;
-    if (open) {
-      if (!dbf.flush()) problems.push_back({"the table file cannot be written", dbf_path});
-      if (memo.is_open() && !memo.flush()) problems.push_back({"the memo file cannot be written", dbt_path});
-    }
+    flush(&problems);
     close_indexes(&problems);
     dbf.close();
     memo.close();
@@ -382,7 +399,7 @@ struct Table::Impl {
 
 // --- Table ----------------------------------------------------------------------
 
-Table::Table(ErrorHandler& errors) : impl_(std::make_unique<Impl>(*this, errors)) {}
+Table::Table(ErrorHandler& errors, FileSystem& fs) : impl_(std::make_unique<Impl>(*this, errors, fs)) {}
 
 Table::~Table() {
   try {
@@ -396,13 +413,13 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
   Impl& m = *impl_;
   m.close();
   std::string path = with_extension(name, ".dbf");
-  RandomFile file = RandomFile::open_read(path);
-  if (!file.ok()) {
-    m.report("the file cannot be opened", path);
+  std::unique_ptr<File> file;
+  if (Status s = m.fs.open_read(path, &file); !s.ok()) {
+    m.report("the file cannot be opened", path + s.in_parentheses());
     return;
   }
   DbfLayout layout;
-  DbfProblem problem = parse_dbf_header(file, layout);
+  DbfProblem problem = parse_dbf_header(*file, layout);
   if (!problem.message.empty()) {
     m.report("malformed table file: " + problem.message, problem.field.empty() ? path : path + ", field " + problem.field);
     return;
@@ -410,9 +427,12 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
   m.name = std::string(name);
   m.dbf_path = path;
   m.dbt_path = memo_path_of(name);
-  m.dbf.attach(std::move(file), std::move(layout));
+  m.dbf.attach(m.fs, path, std::move(file), std::move(layout));
   m.open = true;
-  if (m.dbf.layout().has_memo() && !m.memo.open(m.dbt_path)) m.report("the memo file cannot be opened", m.dbt_path);
+  if (m.dbf.layout().has_memo()) {
+    if (Status s = m.memo.open(m.fs, m.dbt_path); !s.ok())
+      m.report("the memo file cannot be opened", m.dbt_path + s.in_parentheses());
+  }
   for (const std::string& index_name : indexes)
     if (auto idx = m.load_index(index_name)) m.indexes.push_back(std::move(idx));
   m.go_top();
@@ -422,16 +442,11 @@ bool Table::is_open() const { return impl_->open; }
 const std::string& Table::name() const { return impl_->name; }
 void Table::close() { impl_->close(); }
 
-void Table::flush() {
-  Impl& m = *impl_;
-  if (!m.open) return;
-  if (!m.dbf.flush()) m.report("the table file cannot be written", m.dbf_path);
-  if (m.memo.is_open() && !m.memo.flush()) m.report("the memo file cannot be written", m.dbt_path);
-}
+void Table::flush() { impl_->flush(); }
 
 void Table::create_structure(std::string_view name) {
   impl_->close();
-  create(name,
+  create(impl_->fs, name,
          {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
          impl_->errors);
   open(name);
@@ -486,11 +501,12 @@ void Table::create_from_structure(std::string_view new_name) {
     return;
   }
   m.close();
-  create(new_name, specs, m.errors);
+  create(m.fs, new_name, specs, m.errors);
   open(new_name);
 }
 
-void Table::create(std::string_view name, const std::vector<FieldSpec>& fields, ErrorHandler& errors) {
+void Table::create(FileSystem& fs, std::string_view name, const std::vector<FieldSpec>& fields,
+                   ErrorHandler& errors) {
   const std::string path = with_extension(name, ".dbf");
   DbfProblem p = check_new_fields(fields);
   if (!p.message.empty()) {
@@ -500,14 +516,17 @@ void Table::create(std::string_view name, const std::vector<FieldSpec>& fields, 
   DbfLayout layout;
   layout.fields = fields;
   complete_layout(layout);
-  RandomFile file = RandomFile::create(path);
-  if (!file.ok() || !file.write_at(0, dbf_header_bytes(layout) + "\x1A")) {
-    errors.report({"the file cannot be created", path});
+  // Made whole beside the old file and renamed into place, so that no moment
+  // leaves a file of that name that is not a table.
+  if (Status s = replace_file(fs, path, dbf_header_bytes(layout) + "\x1A"); !s.ok()) {
+    errors.report({"the file cannot be created", path + s.in_parentheses()});
     return;
   }
   // A new memo file replaces an earlier one even though only the table file was erased.
-  if (layout.has_memo() && !MemoFile::create(memo_path_of(name)))
-    errors.report({"the file cannot be created", memo_path_of(name)});
+  if (layout.has_memo()) {
+    if (Status s = replace_file(fs, memo_path_of(name), MemoFile::empty_file()); !s.ok())
+      errors.report({"the file cannot be created", memo_path_of(name) + s.in_parentheses()});
+  }
 }
 
 // --- structure --------------------------------------------------------------------
@@ -539,7 +558,10 @@ void Table::go_to(std::int64_t recno) {
   m.bof = false;
   m.pos = (recno >= 1 && recno <= m.dbf.count()) ? recno : 0;
 }
-void Table::skip(std::int64_t n) { impl_->skip(n); }
+void Table::skip(std::int64_t n) {
+  check_break();
+  impl_->skip(n);
+}
 bool Table::eof() const { return impl_->at_end(); }
 bool Table::bof() const { return impl_->bof; }
 std::int64_t Table::recno() const { return impl_->at_end() ? impl_->dbf.count() + 1 : impl_->pos; }
@@ -684,9 +706,10 @@ void Table::set_memo(int index, std::string_view value) {
     m.store(index, "");
     return;
   }
-  std::int64_t block = m.memo.is_open() ? m.memo.append(value) : 0;
+  Status failure = Status::failure(EBADF, "the memo file is not open");
+  std::int64_t block = m.memo.is_open() ? m.memo.append(value, &failure) : 0;
   if (block == 0) {
-    m.report("the memo file cannot be written", m.dbt_path);
+    m.report("the memo file cannot be written", m.dbt_path + failure.in_parentheses());
     return;
   }
   std::string number = std::to_string(block);
@@ -721,13 +744,13 @@ void Table::delete_all() {
 void Table::pack() {
   Impl& m = *impl_;
   if (!m.ensure_writable()) return;
-  bool ok = m.dbf.pack();
+  Status s = m.dbf.pack();
   for (auto& idx : m.indexes) {
     m.fill(*idx);
     idx->dirty = true;
   }
   m.go_top();
-  if (!ok) m.report("the table file cannot be written", m.dbf_path);
+  if (!s.ok()) m.report("the table file cannot be written", m.dbf_path + s.in_parentheses());
 }
 
 // --- indexes ------------------------------------------------------------------------
@@ -809,61 +832,55 @@ void Table::copy_to(std::string_view new_name) {
   Impl& m = *impl_;
   if (!m.ensure_open()) return;
   const std::string path = with_extension(new_name, ".dbf");
-  std::error_code ec;
-  if (std::filesystem::equivalent(path, m.dbf_path, ec)) {
+  if (path == m.dbf_path) {
     m.report("a table cannot be copied onto itself", path);
     return;
   }
+  // The copy is a table at every moment: created empty, then records are
+  // added and the header counts them only once they are in the file.
+  const std::vector<FieldSpec> fields = m.fields();
+  create(m.fs, new_name, fields, m.errors);
+  std::unique_ptr<File> file;
+  if (Status s = m.fs.open_write(path, &file); !s.ok()) {
+    m.report("the file cannot be written", path + s.in_parentheses());
+    return;
+  }
   DbfLayout layout;
-  layout.fields = m.fields();
+  layout.fields = fields;
   complete_layout(layout);
   const bool memo = layout.has_memo();
-  RandomFile out = RandomFile::create(path);
-  if (!out.ok()) {
-    m.report("the file cannot be created", path);
-    return;
-  }
-  MemoFile new_memo;
   const std::string memo_path = memo_path_of(new_name);
-  if (memo && (!MemoFile::create(memo_path) || !new_memo.open(memo_path))) {
-    m.report("the file cannot be created", memo_path);
-    return;
+  MemoFile new_memo;
+  if (memo) {
+    if (Status s = new_memo.open(m.fs, memo_path); !s.ok()) {
+      m.report("the file cannot be written", memo_path + s.in_parentheses());
+      return;
+    }
   }
-  const std::size_t len = static_cast<std::size_t>(layout.record_length);
-  std::string buffer;
-  std::int64_t offset = layout.header_length, count = 0;
-  bool ok = true;
+  DbfFile out;
+  out.attach(m.fs, path, std::move(file), layout);
+  const int len = layout.record_length;
+  Status failure;
   for (m.go_top(); !m.at_end(); m.skip(1)) {
     std::string rec = m.record(m.pos);
-    rec.resize(len, ' ');
     if (memo) {
+      rec.resize(static_cast<std::size_t>(len), ' ');
       for (int i = 0; i < m.field_count(); ++i) {
         const FieldSpec& f = layout.fields[static_cast<std::size_t>(i)];
         if (f.type != 'M') continue;
         std::string text = m.memo_text(i);
         std::string cell(static_cast<std::size_t>(f.width), ' ');
         if (!text.empty()) {
-          std::string number = std::to_string(new_memo.append(text));
-          if (number == "0") ok = false;
-          if (number.size() <= cell.size()) cell.replace(cell.size() - number.size(), number.size(), number);
+          std::string number = std::to_string(new_memo.append(text, &failure));
+          if (number.size() <= cell.size() && number != "0") cell.replace(cell.size() - number.size(), number.size(), number);
         }
         rec.replace(static_cast<std::size_t>(m.offset(i)), cell.size(), cell);
       }
     }
-    buffer += rec;
-    ++count;
-    if (buffer.size() >= (1u << 20)) {
-      ok = out.write_at(offset, buffer) && ok;
-      offset += static_cast<std::int64_t>(buffer.size());
-      buffer.clear();
-    }
+    out.set_bytes(out.append(), 0, len, rec);
   }
-  buffer += '\x1A';
-  ok = out.write_at(offset, buffer) && ok;
-  layout.record_count = count;
-  ok = out.write_at(0, dbf_header_bytes(layout)) && ok;
-  if (memo) ok = new_memo.flush() && ok;
-  if (!ok) m.report("the file cannot be written", path);
+  if (Status s = out.flush(); !s.ok()) failure = s;
+  if (!failure.ok()) m.report("the file cannot be written", path + failure.in_parentheses());
 }
 
 void Table::copy_delimited(const std::string& path, const std::vector<std::string>& fields) {
@@ -874,51 +891,43 @@ void Table::copy_delimited(const std::string& path, const std::vector<std::strin
     int i = m.resolve(f);
     if (i >= 0 && m.fields()[static_cast<std::size_t>(i)].type != 'M') chosen.push_back(i);
   }
-  RandomFile out = RandomFile::create(path);
-  if (!out.ok()) {
-    m.report("the file cannot be created", path);
+  std::unique_ptr<File> file;
+  if (Status s = m.fs.create(path, &file); !s.ok()) {
+    m.report("the file cannot be created", path + s.in_parentheses());
     return;
   }
-  std::string buffer;
-  std::int64_t offset = 0;
-  bool ok = true;
+  BufferedWriter out(std::move(file));
   for (m.go_top(); !m.at_end(); m.skip(1)) {
     const std::string& rec = m.record(m.pos);
     bool first = true;
     for (int i : chosen) {
-      if (!first) buffer += ',';
+      if (!first) out.append(',');
       first = false;
       std::string_view v = m.stored(rec, i);
       const FieldSpec& f = m.fields()[static_cast<std::size_t>(i)];
       if (f.type == 'C') {
-        buffer += '"';
-        buffer += rtrim_view(v);
-        buffer += '"';
+        out.append('"');
+        out.append(rtrim_view(v));
+        out.append('"');
       } else if (f.type == 'N' || f.type == 'F') {
         // A number goes out as its rendering at the field's width and
         // decimals, whatever shape the stored text has (a blank reads 0).
-        buffer += trim(str(val(v), f.width, f.decimals));
+        out.append(trim(str(val(v), f.width, f.decimals)));
       } else {
-        buffer += trim(v);
+        out.append(trim(v));
       }
     }
-    buffer += "\r\n";
-    if (buffer.size() >= (1u << 20)) {
-      ok = out.write_at(offset, buffer) && ok;
-      offset += static_cast<std::int64_t>(buffer.size());
-      buffer.clear();
-    }
+    out.append("\r\n");
   }
-  ok = out.write_at(offset, buffer) && ok;
-  if (!ok) m.report("the file cannot be written", path);
+  if (Status s = out.finish(); !s.ok()) m.report("the file cannot be written", path + s.in_parentheses());
 }
 
 void Table::import_text(const std::string& path) {
   Impl& m = *impl_;
   if (!m.ensure_open()) return;
-  RandomFile in = RandomFile::open_read(path);
-  if (!in.ok()) {
-    m.report("the file cannot be opened", path);
+  std::unique_ptr<File> in;
+  if (Status s = m.fs.open_read(path, &in); !s.ok()) {
+    m.report("the file cannot be opened", path + s.in_parentheses());
     return;
   }
   if (!m.ensure_writable()) return;
@@ -941,14 +950,15 @@ void Table::import_text(const std::string& path) {
   std::vector<char> chunk(1 << 16);
   std::int64_t offset = 0;
   while (true) {
-    std::int64_t got = in.read_at(offset, chunk.data(), chunk.size());
-    if (got < 0) {
-      m.report("the file cannot be read", path);
+    check_break();
+    std::size_t got = 0;
+    if (Status s = in->read_at(offset, chunk.data(), chunk.size(), &got); !s.ok()) {
+      m.report("the file cannot be read", path + s.in_parentheses());
       break;
     }
     if (got == 0) break;
-    offset += got;
-    std::string_view data(chunk.data(), static_cast<std::size_t>(got));
+    offset += static_cast<std::int64_t>(got);
+    std::string_view data(chunk.data(), got);
     while (!data.empty()) {
       std::size_t room = limit - piece.size();
       std::size_t lf = data.substr(0, room).find('\n');
@@ -979,8 +989,8 @@ double Table::sum(std::string_view field) {
 
 // --- Workspace ------------------------------------------------------------------------
 
-Workspace::Workspace(ErrorHandler& errors) : errors_(errors) {
-  for (int i = 0; i < kAreas; ++i) areas_.push_back(std::make_unique<Table>(errors));
+Workspace::Workspace(ErrorHandler& errors, FileSystem& fs) : errors_(errors), fs_(fs) {
+  for (int i = 0; i < kAreas; ++i) areas_.push_back(std::make_unique<Table>(errors, fs));
 }
 
 Table& Workspace::area(int n) {
@@ -989,6 +999,11 @@ Table& Workspace::area(int n) {
 }
 
 ErrorHandler& Workspace::errors() { return errors_; }
+FileSystem& Workspace::files() { return fs_; }
+
+void Workspace::flush_all() {
+  for (auto& t : areas_) t->flush();
+}
 
 void Workspace::close_all() {
   // Every area is closed even when a report ends the run on the way.

@@ -23,9 +23,15 @@
 // Records are cached and written back when the table is flushed or closed
 // (never one system call per field); the cache is bounded, so a large table is
 // not held whole. An index lives in memory while it is open and its file is
-// written when it is closed (only when it was built or changed), byte for byte
-// what a fresh build over all records gives. A table file is written only
-// when the program changes the table.
+// written when it is flushed or closed (only when it was built or changed),
+// byte for byte what a fresh build over all records gives. A table file is
+// written only when the program changes the table.
+//
+// Whatever stops the program, every file the engine leaves is sound: a table
+// file's header never counts a record that is not in the file in full, a memo
+// file's header names a block that is free, and an index file is either whole
+// or absent. A new table or index file is made whole beside the old one and
+// renamed into place.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +42,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/file_system.h"
 
 namespace patmap::platform {
 
@@ -51,7 +58,7 @@ using RecordCondition = std::function<bool(const Table&)>;
 
 class Table {
  public:
-  Table(ErrorHandler& errors);
+  Table(ErrorHandler& errors, FileSystem& fs);
   ~Table();  // closes the table (flushing records and writing open indexes)
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
@@ -69,6 +76,8 @@ class Table {
   const std::string& name() const;  // the name given to open(), "" when closed
   // Writes back cached records, the header and open indexes, and closes.
   void close();
+  // Writes back cached records, the header and the changed index files, and
+  // stays open: what is on disk then holds everything done so far.
   void flush();
 
   // Creates the empty structure table "<name>.dbf" (fields FIELD_NAME C 10,
@@ -82,7 +91,8 @@ class Table {
   void create_from_structure(std::string_view new_name);
   // Creates an empty table with the given fields (and its memo file when one
   // is a memo field), replacing any file of that name. Does not open it.
-  static void create(std::string_view name, const std::vector<FieldSpec>& fields, ErrorHandler& errors);
+  static void create(FileSystem& fs, std::string_view name, const std::vector<FieldSpec>& fields,
+                     ErrorHandler& errors);
 
   // --- structure ---------------------------------------------------------
   int field_count() const;
@@ -201,14 +211,19 @@ class Table {
 class Workspace {
  public:
   static constexpr int kAreas = 16;
-  explicit Workspace(ErrorHandler& errors);
+  Workspace(ErrorHandler& errors, FileSystem& fs);
   Table& area(int n);  // 1 .. kAreas; std::out_of_range otherwise
   ErrorHandler& errors();
+  FileSystem& files();
+  // Writes back every open table (Table::flush), so that a stop that cannot
+  // be handled loses no more than what comes after.
+  void flush_all();
   // Closes the table of every area.
   void close_all();
 
  private:
   ErrorHandler& errors_;
+  FileSystem& fs_;
   std::vector<std::unique_ptr<Table>> areas_;
 };
 

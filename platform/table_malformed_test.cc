@@ -27,8 +27,8 @@ void put32(std::string& s, std::size_t at, unsigned long v) {
 // A good table: fields NAME C 5, N N 3, ABS M 10 (header 129, records of 19), two records.
 std::string good_table(const ScratchDir& dir) {
   RecordingErrors errors;
-  Table::create(dir("good"), {{"name", 'C', 5, 0}, {"n", 'N', 3, 0}, {"abs", 'M', 10, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("good"), {{"name", 'C', 5, 0}, {"n", 'N', 3, 0}, {"abs", 'M', 10, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("good"));
   t.append_blank();
   t.set_text("name", "one");
@@ -81,7 +81,7 @@ TEST(MalformedTable, DamagedTableFilesAreReportedNamingTheFile) {
     RecordingErrors errors;
     dir.write("bad.dbf", c.bytes);
     dir.write("bad.dbt", dir.read("good.dbt"));
-    Table t(errors);
+    Table t(errors, FileSystem::posix());
     t.open(dir("bad"));
     ASSERT_EQ(errors.seen.size(), 1u) << c.what << "\n" << errors.messages();
     const Error& e = errors.seen[0];
@@ -125,7 +125,7 @@ TEST(MalformedTable, BadMemoPointersAreReportedNamingTheMemoFile) {
     bytes.replace(abs, 10, c.field);
     dir.write("bad.dbf", bytes);
     dir.write("bad.dbt", dir.read("good.dbt"));
-    Table t(errors);
+    Table t(errors, FileSystem::posix());
     t.open(dir("bad"));
     ASSERT_TRUE(t.is_open()) << c.what;
     EXPECT_EQ(t.text("abs"), "") << c.what;
@@ -139,7 +139,7 @@ TEST(MalformedTable, BadMemoPointersAreReportedNamingTheMemoFile) {
   RecordingErrors errors;
   dir.write("bad.dbf", good);
   dir.write("bad.dbt", "\x02\0\0\0"s + std::string(508, '\0') + "no end mark");
-  Table t(errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("bad"));
   EXPECT_EQ(t.text("abs"), "no end mark");
   t.close();
@@ -160,7 +160,7 @@ TEST(MalformedTable, BadMemoPointersAreReportedNamingTheMemoFile) {
   std::filesystem::remove(dir("bad.dbt"));
   t.open(dir("bad"));
   ASSERT_EQ(errors.seen.size(), 1u) << errors.messages();
-  EXPECT_EQ(errors.seen[0].subject, dir("bad.dbt"));
+  EXPECT_EQ(errors.seen[0].subject, dir("bad.dbt") + " (No such file or directory)");
   EXPECT_EQ(t.text("abs"), "");
   EXPECT_EQ(t.text("name"), "one  ");
 }
@@ -171,8 +171,8 @@ TEST(MalformedTable, WideUserTablesAreReadWhateverTheirFieldCount) {
     RecordingErrors errors;
     std::vector<FieldSpec> fields;
     for (int j = 1; j <= n; ++j) fields.push_back({"c" + std::to_string(j), 'N', 8, 4});
-    Table::create(dir("cos"), fields, errors);
-    Table t(errors);
+    Table::create(FileSystem::posix(), dir("cos"), fields, errors);
+    Table t(errors, FileSystem::posix());
     t.open(dir("cos"));
     for (int i = 1; i <= 3; ++i) {
       t.append_blank();
@@ -215,7 +215,7 @@ TEST(MalformedTable, OtherWritersFilesAreRead) {
                      "\x0D\0"s + " A01  -1.2520240131T";
   dir.write("ipc.dbf", file);
   RecordingErrors errors;
-  Table t(errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("ipc"));
   ASSERT_TRUE(t.is_open()) << errors.messages();
   EXPECT_EQ(t.field_name(2), "WEIGHT");

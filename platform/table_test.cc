@@ -88,7 +88,7 @@ void make_table(const ScratchDir& dir, Table& t, const std::string& name, const 
 TEST(TableFiles, StructureTableAndCreatedTablesAreDbaseThreeFiles) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table t(errors);
+  Table t(errors, FileSystem::posix());
   t.create_structure(dir("temp"));
   EXPECT_EQ(without_date(dir.read("temp.dbf")),
             dbf_bytes(0x03, {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
@@ -120,7 +120,7 @@ TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
   ScratchDir dir;
   RecordingErrors errors;
   dir.write("ti.dbt", std::string(5000, 'x'));  // left by an earlier run; only ti.dbf was erased
-  Table t(errors);
+  Table t(errors, FileSystem::posix());
   make_table(dir, t, "ti", kTiRows);
   std::string ti = dir.read("ti.dbf");
   EXPECT_EQ(without_date(ti),
@@ -182,7 +182,7 @@ TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
 TEST(TableFiles, StructureRowsGiveTypesWidthsAndNames) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table t(errors);
+  Table t(errors, FileSystem::posix());
   make_table(dir, t, "words",
              {{"word", "c", 80, -1}, {"varname", "C", 10, -1}, {"patcount", "n", 6, 0}, {"wordcount", "n", 6, 0},
               {"fwordcount", "N", 10, 5}, {"fullref", "m", 99, 7}});
@@ -207,8 +207,8 @@ TEST(TableFiles, StructureRowsGiveTypesWidthsAndNames) {
 TEST(TableValues, TextsArePaddedAndTooWideTextsAreCutAfterTheError) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("t"), {{"nr", 'C', 10, 0}, {"name", 'C', 5, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("t"), {{"nr", 'C', 10, 0}, {"name", 'C', 5, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("t"));
   t.append_blank();
   t.set_text("NR", "n1");
@@ -236,8 +236,8 @@ TEST(TableValues, TextsArePaddedAndTooWideTextsAreCutAfterTheError) {
 TEST(TableValues, NumbersAreStoredRoundedAndTooWideNumbersLeaveTheFieldBlank) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("t"), {{"fwordcount", 'N', 10, 5}, {"year", 'N', 4, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("t"), {{"fwordcount", 'N', 10, 5}, {"year", 'N', 4, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("t"));
   t.append_blank();
   EXPECT_EQ(t.number("year"), 0);  // blank reads as 0
@@ -265,9 +265,9 @@ TEST(TableValues, NumbersAreStoredRoundedAndTooWideNumbersLeaveTheFieldBlank) {
 TEST(TableValues, QuitLeavesTheRecordAsItWas) {
   ScratchDir dir;
   QuittingErrors quit;
-  Table::create(dir("t"), {{"nr", 'C', 3, 0}, {"n", 'N', 2, 0}}, quit);
+  Table::create(FileSystem::posix(), dir("t"), {{"nr", 'C', 3, 0}, {"n", 'N', 2, 0}}, quit);
   {
-    Table t(quit);
+    Table t(quit, FileSystem::posix());
     t.open(dir("t"));
     t.append_blank();
     t.set_text("nr", "abc");
@@ -285,8 +285,8 @@ TEST(TableValues, QuitLeavesTheRecordAsItWas) {
 TEST(TablePosition, PastTheLastRecordEveryFieldReadsBlank) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("t"), {{"line", 'C', 7690, 0}, {"n", 'N', 3, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("t"), {{"line", 'C', 7690, 0}, {"n", 'N', 3, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("t"));
   EXPECT_TRUE(t.eof());
   EXPECT_TRUE(t.bof());
@@ -333,8 +333,8 @@ TEST(TablePosition, PastTheLastRecordEveryFieldReadsBlank) {
 TEST(TablePosition, FilterIsRespectedByMovesSearchesAndSumButNotByGoTo) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("t"), {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("t"), {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("t"));
   const char* codes[] = {"A01", "A01B", "B62", "C07D", "C07"};
   for (int i = 0; i < 5; ++i) {
@@ -385,8 +385,8 @@ TEST(TablePosition, FilterIsRespectedByMovesSearchesAndSumButNotByGoTo) {
 TEST(TablePack, PackKeepsTheOrderOfTheRecordsLeft) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("t"), {{"v", 'C', 4, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("t"), {{"v", 'C', 4, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("t"));
   for (int i = 1; i <= 5; ++i) {
     t.append_blank();
@@ -422,7 +422,7 @@ TEST(TablePack, PackKeepsTheOrderOfTheRecordsLeft) {
 TEST(TablePack, AnEmptiedLineTableWritesNoRecords) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table t(errors);
+  Table t(errors, FileSystem::posix());
   make_table(dir, t, "data", {{"line", "c", 10, 30}});
   std::string page;
   for (int i = 0; i < 1000; ++i) page += "line " + std::to_string(i) + "\r\n";
@@ -450,8 +450,8 @@ TEST(TablePack, AnEmptiedLineTableWritesNoRecords) {
 TEST(TableCopy, CopyToWritesEveryAdmittedRecordWithItsMemo) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("lit"), {{"nr", 'C', 10, 0}, {"fullref", 'M', 10, 0}, {"refnr", 'N', 10, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("lit"), {{"nr", 'C', 10, 0}, {"fullref", 'M', 10, 0}, {"refnr", 'N', 10, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("lit"));
   t.append_blank();
   t.set_text("nr", "n1");
@@ -496,8 +496,8 @@ TEST(TableCopy, CopyToWritesEveryAdmittedRecordWithItsMemo) {
 TEST(TableCopy, DelimitedCopyQuotesTextsAndTrimsNumbers) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("vos"), {{"id", 'N', 3, 0}, {"label", 'C', 12, 0}, {"x", 'N', 6, 2}, {"weight", 'N', 6, 2}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("vos"), {{"id", 'N', 3, 0}, {"label", 'C', 12, 0}, {"x", 'N', 6, 2}, {"weight", 'N', 6, 2}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("vos"));
   struct R { int id; const char* label; double x, w; };
   for (R r : {R{1, "Alpha", 0.5, 1.111}, R{2, "", -1, 0.05}, R{123, "a \"q\", b", 2, 0}}) {
@@ -521,9 +521,9 @@ TEST(TableCopy, DelimitedCopyQuotesTextsAndTrimsNumbers) {
 TEST(TableCopy, DelimitedCopyRendersNumbersWhateverTheirStoredShape) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("odd"), {{"x", 'N', 6, 2}}, errors);
+  Table::create(FileSystem::posix(), dir("odd"), {{"x", 'N', 6, 2}}, errors);
   {
-    Table t(errors);
+    Table t(errors, FileSystem::posix());
     t.open(dir("odd"));
     for (int i = 0; i < 3; ++i) t.append_blank();
     t.close();
@@ -535,7 +535,7 @@ TEST(TableCopy, DelimitedCopyRendersNumbersWhateverTheirStoredShape) {
   bytes.replace(header + record + 1, 6, " +2.00");
   bytes.replace(header + 2 * record + 1, 6, "      ");
   dir.write("odd.dbf", bytes);
-  Table t(errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("odd"));
   t.copy_delimited(dir("temp.txt"), {"x"});
   EXPECT_EQ(dir.read("temp.txt"), "1.50\r\n2.00\r\n0.00\r\n");
@@ -569,9 +569,9 @@ TEST(TableImport, LinesBecomeRecordsByThePieceRules) {
   for (const Case& c : cases) {
     ScratchDir dir;
     RecordingErrors errors;
-    Table::create(dir("data"), {{"line", 'C', 7690, 0}}, errors);
+    Table::create(FileSystem::posix(), dir("data"), {{"line", 'C', 7690, 0}}, errors);
     dir.write("p.txt", c.input);
-    Table t(errors);
+    Table t(errors, FileSystem::posix());
     t.open(dir("data"));
     t.import_text(dir("p.txt"));
     std::vector<std::string> got;
@@ -584,12 +584,12 @@ TEST(TableImport, LinesBecomeRecordsByThePieceRules) {
 TEST(TableImport, AMissingFileIsReportedAndAppendsNothing) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("data"), {{"line", 'C', 20, 0}}, errors);
-  Table t(errors);
+  Table::create(FileSystem::posix(), dir("data"), {{"line", 'C', 20, 0}}, errors);
+  Table t(errors, FileSystem::posix());
   t.open(dir("data"));
   t.import_text(dir("p9.txt"));
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir("p9.txt"));
+  EXPECT_EQ(errors.seen[0].subject, dir("p9.txt") + " (No such file or directory)");
   EXPECT_EQ(t.record_count(), 0);
 }
 
@@ -602,8 +602,8 @@ TEST(TableCache, ABoundedCacheWritesTheSameFile) {
     std::size_t saved = record_cache_limit();
     set_record_cache_limit(limit);
     RecordingErrors errors;
-    Table::create(dir("t"), {{"nr", 'C', 10, 0}, {"text", 'C', 300, 0}, {"n", 'N', 6, 0}}, errors);
-    Table t(errors);
+    Table::create(FileSystem::posix(), dir("t"), {{"nr", 'C', 10, 0}, {"text", 'C', 300, 0}, {"n", 'N', 6, 0}}, errors);
+    Table t(errors, FileSystem::posix());
     t.open(dir("t"));
     std::int64_t peak = 0;
     for (int i = 1; i <= 3000; ++i) {
@@ -645,9 +645,9 @@ TEST(TableCache, TheCachesOfAllOpenTablesShareOneBound) {
   const std::size_t saved = record_cache_limit(), limit = 256 * 1024;
   set_record_cache_limit(limit);
   {
-    Table a(errors), b(errors);
+    Table a(errors, FileSystem::posix()), b(errors, FileSystem::posix());
     for (auto [t, name] : {std::pair{&a, "a"}, std::pair{&b, "b"}}) {
-      Table::create(dir(name), {{"nr", 'C', 10, 0}, {"text", 'C', 400, 0}}, errors);
+      Table::create(FileSystem::posix(), dir(name), {{"nr", 'C', 10, 0}, {"text", 'C', 400, 0}}, errors);
       t->open(dir(name));
     }
     std::size_t peak = 0;
@@ -672,9 +672,9 @@ TEST(TableCache, TheCachesOfAllOpenTablesShareOneBound) {
 TEST(TableCache, AUsersTableIsNeverWrittenByReadingIt) {
   ScratchDir dir;
   RecordingErrors errors;
-  Table::create(dir("ipc"), {{"ipc", 'C', 4, 0}, {"count", 'N', 5, 0}}, errors);
+  Table::create(FileSystem::posix(), dir("ipc"), {{"ipc", 'C', 4, 0}, {"count", 'N', 5, 0}}, errors);
   {
-    Table t(errors);
+    Table t(errors, FileSystem::posix());
     t.open(dir("ipc"));
     t.append_blank();
     t.set_text("ipc", "A01");
@@ -684,7 +684,7 @@ TEST(TableCache, AUsersTableIsNeverWrittenByReadingIt) {
   std::filesystem::last_write_time(dir("ipc.dbf"), long_ago);
   ::chmod(dir("ipc.dbf").c_str(), 0444);
   {
-    Table t(errors);
+    Table t(errors, FileSystem::posix());
     t.open(dir("ipc"));
     ASSERT_TRUE(t.is_open());
     EXPECT_EQ(t.text("ipc"), "A01 ");
@@ -704,8 +704,8 @@ TEST(TableBreak, AppendBlankStopsAtCtrlCBeforeAppending) {
       {
         ScratchDir dir;
         IgnoringErrorHandler ignore;
-        Table::create(dir("t"), {{"a", 'C', 1, 0}}, ignore);
-        Table t(ignore);
+        Table::create(FileSystem::posix(), dir("t"), {{"a", 'C', 1, 0}}, ignore);
+        Table t(ignore, FileSystem::posix());
         t.open(dir("t"));
         t.append_blank();
         request_break();
@@ -725,9 +725,9 @@ TEST(TableBreak, AppendBlankStopsAtCtrlCBeforeAppending) {
 TEST(Workspace, CloseAllClosesEveryArea) {
   ScratchDir dir;
   RecordingErrors errors;
-  Workspace ws(errors);
-  Table::create(dir("a"), {{"x", 'C', 2, 0}}, errors);
-  Table::create(dir("b"), {{"y", 'N', 2, 0}}, errors);
+  Workspace ws(errors, FileSystem::posix());
+  Table::create(FileSystem::posix(), dir("a"), {{"x", 'C', 2, 0}}, errors);
+  Table::create(FileSystem::posix(), dir("b"), {{"y", 'N', 2, 0}}, errors);
   ws.area(1).open(dir("a"));
   ws.area(16).open(dir("b"));
   ws.area(16).append_blank();

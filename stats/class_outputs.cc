@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/echo_session.h"
-#include "platform/files.h"
 #include "platform/text.h"
 #include "stats/head_strip.h"
 
@@ -30,23 +29,23 @@ void write_class_outputs(p::Env& env, int level) {
   const std::string digit = std::to_string(level);
 
   if (level == 3) {
-    p::EchoSession echo(env.console, env.errors, "labels.txt");
+    p::EchoSession echo(env.console, env.errors, env.files, "labels.txt");
     env.console.print_line(kMapHeader);
     env.console.print_line("");
   }
 
   // Map file. "temp2.txt" is never written; erasing it too is deliberate.
-  p::erase_file("temp.txt");
-  p::erase_file("temp2.txt");
+  env.files.erase("temp.txt");
+  env.files.erase("temp2.txt");
   classes.go_top();
   classes.copy_delimited("temp.txt", {"id", "label", "x", "y", "weight", "cluster"});
-  head_strip_copy({"temp.txt", "vos" + digit + ".txt", 10, kMapHeader, BlockConversion::kEofToBlank});
+  head_strip_copy(env.files, {"temp.txt", "vos" + digit + ".txt", 10, kMapHeader, BlockConversion::kEofToBlank});
 
   // Vector file. The vertex count is fixed per level, whatever the table
   // holds: deliberate. Weights below 0.051 are zeroed for good, also in the
   // table.
   {
-    p::EchoSession echo(env.console, env.errors, "ipc" + digit + ".vec");
+    p::EchoSession echo(env.console, env.errors, env.files, "ipc" + digit + ".vec");
     env.console.print_line(level == 3 ? "*Vertices 124" : "*Vertices 630");
     for (classes.go_top(); !classes.eof(); classes.skip()) {
       if (classes.number("weight") < 0.051) classes.set_number("weight", 0);
@@ -57,14 +56,14 @@ void write_class_outputs(p::Env& env, int level) {
 
   // Class-list file: the ids of the weights that were kept, leading blanks
   // and all.
-  p::erase_file("temp.txt");
+  env.files.erase("temp.txt");
   {
-    p::EchoSession echo(env.console, env.errors, "temp.txt");
+    p::EchoSession echo(env.console, env.errors, env.files, "temp.txt");
     for (classes.go_top(); !classes.eof(); classes.skip()) {
       if (classes.number("weight") > 0.05) env.console.print_line(p::rtrim(rendering(classes, "id")));
     }
   }
-  head_strip_copy({"temp.txt", "ipc" + digit + ".cls", 1, "", BlockConversion::kEofToBlank});
+  head_strip_copy(env.files, {"temp.txt", "ipc" + digit + ".cls", 1, "", BlockConversion::kEofToBlank});
 }
 
 }  // namespace patmap::stats

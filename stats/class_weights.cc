@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/error.h"
-#include "platform/files.h"
 #include "platform/text.h"
 #include "stats/class_outputs.h"
 #include "stats/phases.h"
@@ -75,7 +74,7 @@ void weigh_level(p::Env& env, std::size_t level) {
 void class_weights(p::Env& env) {
   p::Table& classes = env.tables.area(2);
   classes.open("ipc");
-  p::erase_file("vos.dbf");
+  env.files.erase("vos.dbf");
   classes.copy_to("vos");
   classes.open("vos");
   // Counts are not reset: they end as the class table's values plus this
@@ -83,7 +82,9 @@ void class_weights(p::Env& env) {
   classes.replace_all([](p::Table& t) { t.set_number("weight", 0); });
 
   weigh_level(env, 3);
+  env.tables.flush_all();
   weigh_level(env, 4);
+  env.tables.flush_all();
 }
 
 }  // namespace patmap::stats

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace patmap::stats {
 
 enum class BlockConversion {
@@ -26,6 +28,6 @@ struct HeadStripUse {
 // Creates or truncates the final file and copies; the work file stays as it
 // is. Nothing is reported: a work file that cannot be read gives a final file
 // with the header line alone.
-void head_strip_copy(const HeadStripUse& use);
+void head_strip_copy(platform::FileSystem& fs, const HeadStripUse& use);
 
 }  // namespace patmap::stats

@@ -26,7 +26,7 @@ class HeadStrip : public ::testing::Test {
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   std::string copy(const std::string& work, int head, const std::string& header, BlockConversion conversion) {
     std::ofstream(path("work.txt"), std::ios::binary) << work;
-    head_strip_copy({path("work.txt"), path("final.txt"), head, header, conversion});
+    head_strip_copy(patmap::platform::FileSystem::posix(), {path("work.txt"), path("final.txt"), head, header, conversion});
     std::ifstream in(path("final.txt"), std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
@@ -82,7 +82,7 @@ TEST_F(HeadStrip, OnlyTheShortBlockLosesItsTrailingBlanks) {
 }
 
 TEST_F(HeadStrip, MissingWorkFileGivesTheHeaderAlone) {
-  head_strip_copy({path("absent.txt"), path("out.txt"), 10, "hdr", BlockConversion::kEofToBlank});
+  head_strip_copy(patmap::platform::FileSystem::posix(), {path("absent.txt"), path("out.txt"), 10, "hdr", BlockConversion::kEofToBlank});
   std::ifstream in(path("out.txt"), std::ios::binary);
   std::string got((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(got, "hdr\n");

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "extract/tables.h"
-#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/echo_session.h"
 #include "stats/head_strip.h"
@@ -50,7 +49,7 @@ void location_list(p::Env& env, const std::string& table, bool& unique_indexing)
   p::Table& temp2 = env.tables.area(2);
 
   temp2.open(table);
-  p::erase_file("temp2.dbf");
+  env.files.erase("temp2.dbf");
   temp2.copy_to("temp2");
   temp2.open("temp2");
   // Abroad the state plays no part: "XX" makes one key per city and country.
@@ -59,9 +58,9 @@ void location_list(p::Env& env, const std::string& table, bool& unique_indexing)
   unique_indexing = true;
   temp2.create_index("city2", "city+state+country", unique_indexing);
 
-  p::erase_file("temp.txt");
+  env.files.erase("temp.txt");
   {
-    platform::EchoSession echo(env.console, env.errors, "temp.txt");
+    platform::EchoSession echo(env.console, env.errors, env.files, "temp.txt");
     for (temp2.go_top(); !temp2.eof(); temp2.skip()) {
       std::string city = temp2.text("city");
       std::string state = temp2.text("state");
@@ -73,7 +72,7 @@ void location_list(p::Env& env, const std::string& table, bool& unique_indexing)
     // The list's last line gets its line end from this empty line.
     env.console.print_line("");
   }
-  head_strip_copy({"temp.txt", "cit_" + table + ".txt", 4, "", BlockConversion::kNone});
+  head_strip_copy(env.files, {"temp.txt", "cit_" + table + ".txt", 4, "", BlockConversion::kNone});
 
   temp2.close_indexes();
   unique_indexing = false;

@@ -36,7 +36,7 @@ struct Inventor {
 TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
   Recording errors;
   {
-    p::Workspace tables(errors);
+    p::Workspace tables(errors, p::FileSystem::posix());
     patmap::extract::create_record_tables(tables);
     p::Table& ti = tables.area(patmap::extract::kTi);
     p::Table& inv = tables.area(patmap::extract::kInv);
@@ -72,7 +72,7 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
     std::FILE* in = std::tmpfile();
     std::FILE* out = std::tmpfile();
     auto console = p::Console::make_headless(in, out);
-    p::Env env{*console, errors, tables};
+    p::Env env{*console, errors, tables, p::FileSystem::posix()};
     patmap::stats::patent_number_list(env);
     patmap::stats::location_statistics(env, "inv");
     console.reset();
@@ -81,7 +81,7 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
   }
   EXPECT_EQ(errors.seen, std::vector<std::string>{});
 
-  p::Table words(errors);
+  p::Table words(errors, p::FileSystem::posix());
   words.open("words");
   std::vector<std::string> rows;
   for (; !words.eof(); words.skip())
@@ -93,7 +93,7 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
                                             "Oslo, NO|     3|     5|   1.00000",
                                             "Quito, EC|      |     1|          "}));
 
-  p::Table temp2(errors);
+  p::Table temp2(errors, p::FileSystem::posix());
   temp2.open("temp2");
   std::vector<std::string> states;
   for (; !temp2.eof(); temp2.skip()) states.push_back(temp2.text("state"));

@@ -1,4 +1,3 @@
-#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/echo_session.h"
 #include "stats/head_strip.h"
@@ -13,15 +12,15 @@ void patent_number_list(p::Env& env) {
   p::Table& ti = env.tables.area(1);
   ti.open("ti");
 
-  p::erase_file("list0.txt");
+  env.files.erase("list0.txt");
   {
-    platform::EchoSession echo(env.console, env.errors, "list0.txt");
+    platform::EchoSession echo(env.console, env.errors, env.files, "list0.txt");
     // A copy, not a view: the view of a blank field may have no bytes behind it.
     for (ti.go_top(); !ti.eof(); ti.skip()) env.console.print_line(p::rtrim(ti.text("patnr")));
     env.console.print_line("x");
   }
 
-  head_strip_copy({"list0.txt", "list.txt", 4, "", BlockConversion::kLineFeedToCrLf});
+  head_strip_copy(env.files, {"list0.txt", "list.txt", 4, "", BlockConversion::kLineFeedToCrLf});
 }
 
 }  // namespace patmap::stats

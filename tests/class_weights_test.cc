@@ -39,8 +39,8 @@ std::vector<p::FieldSpec> class_fields(int weight_decimals) {
 void make_class_table(const TempDir& dir, const std::vector<p::FieldSpec>& fields,
                       const std::vector<ClassRecord>& records) {
   p::IgnoringErrorHandler errors;
-  p::Table::create(dir.file("ipc"), fields, errors);
-  p::Table t(errors);
+  p::Table::create(p::FileSystem::posix(), dir.file("ipc"), fields, errors);
+  p::Table t(errors, p::FileSystem::posix());
   t.open(dir.file("ipc"));
   for (const ClassRecord& r : records) {
     t.append_blank();

@@ -25,7 +25,7 @@ const std::string kLine4 = "The Rao-Stirling diversity at 4-digit level IPC (630
 // Similarity of classes i and j (from 1) in a bundled matrix.
 double similarity(const std::string& matrix, int i, int j) {
   p::IgnoringErrorHandler errors;
-  p::Table t(errors);
+  p::Table t(errors, p::FileSystem::posix());
   t.open((source_dir() / "samples" / matrix).string());
   t.go_to(i);
   return t.number(j - 1);
@@ -43,7 +43,7 @@ TEST(Diversity, WholeRunWritesTheReportFromTheClassCounts) {
   dir.write("p1.htm", "a page without sections\n");
   {
     p::IgnoringErrorHandler errors;
-    p::Table ipc(errors);
+    p::Table ipc(errors, p::FileSystem::posix());
     ipc.open(dir.file("ipc.dbf"));
     ipc.go_to(1);
     ipc.set_number("count", 3);
@@ -61,7 +61,7 @@ TEST(Diversity, WholeRunWritesTheReportFromTheClassCounts) {
   double d = 0;
   {
     p::IgnoringErrorHandler errors;
-    p::Table m(errors);
+    p::Table m(errors, p::FileSystem::posix());
     m.open((source_dir() / "samples" / "cos_ipc4.dbf").string());
     for (int i = 1; i <= 630; ++i) {
       m.go_to(i);

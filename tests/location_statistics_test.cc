@@ -103,20 +103,20 @@ TEST(LocationStatistics, IndexFilesLeftBehind) {
   // "nr" now indexes the copy on page, city, state and country.
   Recording errors;
   {
-    patmap::platform::Table temp2(errors);
+    patmap::platform::Table temp2(errors, patmap::platform::FileSystem::posix());
     temp2.open(dir.file("temp2"), {dir.file("nr")});
     Rows order;
     for (temp2.go_top(); !temp2.eof(); temp2.skip())
       order.push_back(temp2.text("nr").substr(0, 2) + "|" + std::string(temp2.text_view("city")));
     EXPECT_EQ(order, (Rows{"n1|Berlin", "n1|Springfield", "n2|Berlin"}));
-    patmap::platform::Table words(errors);
+    patmap::platform::Table words(errors, patmap::platform::FileSystem::posix());
     words.open(dir.file("words"), {dir.file("word")});
     EXPECT_TRUE(words.seek("Springfield IL, US"));
     EXPECT_EQ(words.recno(), 2);
   }
   EXPECT_EQ(errors.errors, Rows{});
   // ... and fits "ti.dbf" no longer.
-  patmap::platform::Table ti(errors);
+  patmap::platform::Table ti(errors, patmap::platform::FileSystem::posix());
   ti.open(dir.file("ti"), {dir.file("nr")});
   EXPECT_EQ(errors.errors.size(), 1u);
   EXPECT_TRUE(dir.exists("city2.idx"));

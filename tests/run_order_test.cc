@@ -124,7 +124,7 @@ TEST(RunOrder, MissingClassTableEndsTheRunAfterAKey) {
 TEST(RunOrder, OneSimilarityMatrixAloneIsNotEnough) {
   TempDir dir;
   patmap::platform::IgnoringErrorHandler errors;
-  patmap::platform::Table::create(dir.file("ipc"),
+  patmap::platform::Table::create(patmap::platform::FileSystem::posix(), dir.file("ipc"),
                                   {{"IPC", 'C', 4, 0},
                                    {"ID", 'N', 3, 0},
                                    {"LABEL", 'C', 20, 0},

@@ -6,7 +6,7 @@ namespace patmap::testing {
 
 std::vector<std::map<std::string, std::string>> read_table(const std::string& path) {
   platform::IgnoringErrorHandler errors;
-  platform::Table table(errors);
+  platform::Table table(errors, platform::FileSystem::posix());
   table.open(path);
   std::vector<std::map<std::string, std::string>> rows;
   for (table.go_top(); !table.eof(); table.skip(1)) {

@@ -812,7 +812,7 @@ class StopOnError : public p::ErrorHandler {
 // of the layout, its classes on a grid within it; weight and count 0; the
 // cluster is the section (A = 1 ... H = 8).
 void write_class_table(const std::string& name, p::ErrorHandler& errors) {
-  p::Table::create(name,
+  p::Table::create(p::FileSystem::posix(), name,
                    {{"IPC", 'C', 4, 0},
                     {"ID", 'N', 4, 0},
                     {"LABEL", 'C', 60, 0},
@@ -822,7 +822,7 @@ void write_class_table(const std::string& name, p::ErrorHandler& errors) {
                     {"COUNT", 'N', 6, 0},
                     {"CLUSTER", 'N', 4, 0}},
                    errors);
-  p::Table table(errors);
+  p::Table table(errors, p::FileSystem::posix());
   table.open(name);
   int id = 0;
   for (const Level& level : {kLevel3, kLevel4}) {
@@ -877,8 +877,8 @@ int similarity(const Level& level, int i, int j) {
 void write_matrix(const std::string& name, const Level& level, p::ErrorHandler& errors) {
   std::vector<p::FieldSpec> fields;
   for (int j = 1; j <= level.count; ++j) fields.push_back({"C" + std::to_string(j), 'N', 8, 4});
-  p::Table::create(name, fields, errors);
-  p::Table table(errors);
+  p::Table::create(p::FileSystem::posix(), name, fields, errors);
+  p::Table table(errors, p::FileSystem::posix());
   table.open(name);
   for (int i = 0; i < level.count; ++i) {
     table.append_blank();

@@ -74,7 +74,7 @@ TEST(MakeClassTables, ClassTableAndMatricesFitTogether) {
   ASSERT_EQ(run_tool("'" + dir.path().string() + "'"), 0);
   platform::IgnoringErrorHandler errors;
 
-  platform::Table ipc(errors);
+  platform::Table ipc(errors, platform::FileSystem::posix());
   ipc.open((dir.path() / "ipc.dbf").string());
   ASSERT_EQ(ipc.record_count(), 754);
   std::set<std::string> level3, level4;
@@ -97,7 +97,7 @@ TEST(MakeClassTables, ClassTableAndMatricesFitTogether) {
 
   for (auto [name, n] : {std::pair{"cos_ipc3.dbf", 124}, std::pair{"cos_ipc4.dbf", 630}}) {
     SCOPED_TRACE(name);
-    platform::Table m(errors);
+    platform::Table m(errors, platform::FileSystem::posix());
     m.open((dir.path() / name).string());
     ASSERT_EQ(m.record_count(), n);
     ASSERT_EQ(m.field_count(), n);

@@ -51,8 +51,8 @@ struct Model {
 
 class Writer {
  public:
-  Writer(const std::string& path, std::vector<FieldSpec> fields, ErrorHandler& errors) : table_(errors) {
-    Table::create(path, fields, errors);
+  Writer(const std::string& path, std::vector<FieldSpec> fields, ErrorHandler& errors) : table_(errors, FileSystem::posix()) {
+    Table::create(FileSystem::posix(), path, fields, errors);
     table_.open(path);
     for (FieldSpec& f : fields) f.name = upper(f.name);
     model_.fields = std::move(fields);
@@ -399,8 +399,8 @@ Written write_files(const fs::path& dir, ErrorHandler& errors) {
   }
   {
     // One index of short keys with three levels, one of long keys with four.
-    Table t(errors);
-    Table::create((dir / "pages").string(), {{"nr", 'C', 10, 0}}, errors);
+    Table t(errors, FileSystem::posix());
+    Table::create(FileSystem::posix(), (dir / "pages").string(), {{"nr", 'C', 10, 0}}, errors);
     t.open((dir / "pages").string());
     t.create_index((dir / "nr").string(), "nr", false);
     for (unsigned long i = 1; i <= 1500; ++i) {
@@ -412,7 +412,7 @@ Written write_files(const fs::path& dir, ErrorHandler& errors) {
     t.close();
     w.nr = index_order(w.nr, false);
 
-    Table::create((dir / "temp2").string(), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
+    Table::create(FileSystem::posix(), (dir / "temp2").string(), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
                   errors);
     t.open((dir / "temp2").string());
     for (unsigned long i = 1; i <= 1000; ++i) {

@@ -1,0 +1,206 @@
+// The POSIX file system: the program's files in the current folder.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_system.h"
+
+namespace patmap::platform {
+
+Status Status::from_errno() { return failure(errno); }
+
+std::string Status::reason() const {
+  if (ok()) return {};
+  if (!detail_.empty()) return detail_;
+  return code_ > 0 ? std::string(std::strerror(code_)) : std::string("unknown error");
+}
+
+namespace {
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  Status read_at(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    if (offset < 0) return Status::failure(EINVAL);
+    while (*got < n) {
+      ssize_t r = ::pread(fd_, buffer + *got, n - *got, static_cast<off_t>(offset + static_cast<std::int64_t>(*got)));
+      if (r < 0) {
+        if (errno == EINTR) continue;  // a signal without restart must not cut a read short
+        return Status::from_errno();
+      }
+      if (r == 0) break;
+      *got += static_cast<std::size_t>(r);
+    }
+    return {};
+  }
+
+  Status write_at(std::int64_t offset, std::string_view data) override {
+    if (!writable_) return Status::failure(EBADF);
+    if (offset < 0) return Status::failure(EINVAL);
+    std::size_t done = 0;
+    while (done < data.size()) {
+      ssize_t w = ::pwrite(fd_, data.data() + done, data.size() - done,
+                           static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return Status::from_errno();
+      }
+      done += static_cast<std::size_t>(w);
+    }
+    return {};
+  }
+
+  Status truncate(std::int64_t size) override {
+    if (!writable_) return Status::failure(EBADF);
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) return Status::from_errno();
+    }
+    return {};
+  }
+
+  Status size(std::int64_t* size) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return Status::from_errno();
+    *size = static_cast<std::int64_t>(st.st_size);
+    return {};
+  }
+
+  bool writable() const override { return writable_; }
+
+ private:
+  int fd_;
+  bool writable_;
+};
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  Status open_read(const std::string& path, std::unique_ptr<File>* file) override {
+    // Without blocking: a FIFO must not hold the run up before it is turned away.
+    int fd = open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Status::from_errno();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      Status s = Status::from_errno();
+      ::close(fd);
+      return s;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      if (S_ISDIR(st.st_mode)) return Status::failure(EISDIR, "is a folder");
+      return Status::failure(EINVAL, "not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *file = std::make_unique<PosixFile>(fd, false);
+    return {};
+  }
+
+  Status open_write(const std::string& path, std::unique_ptr<File>* file) override {
+    int fd = open_retrying(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno == ELOOP ? Status::failure(ELOOP, "is a symbolic link") : Status::from_errno();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return Status::failure(EINVAL, "not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *file = std::make_unique<PosixFile>(fd, true);
+    return {};
+  }
+
+  Status create(const std::string& path, std::unique_ptr<File>* file) override {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      // A link, a FIFO or a device of that name is replaced, never written through.
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Status::from_errno();
+      }
+      int fd = open_retrying(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+      if (fd >= 0) {
+        *file = std::make_unique<PosixFile>(fd, true);
+        return {};
+      }
+      if (errno != ELOOP) return Status::from_errno();  // a link appeared in between: once more
+    }
+    return Status::failure(ELOOP, "is a symbolic link");
+  }
+
+  Status rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return Status::from_errno();
+    return {};
+  }
+
+  Status erase(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Status::from_errno();
+    return {};
+  }
+
+  EntryKind kind(const std::string& path) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode)) return EntryKind::kRegular;
+      if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
+      return EntryKind::kOther;
+    }
+    if (::lstat(path.c_str(), &st) == 0) return EntryKind::kOther;  // a link that leads nowhere
+    return EntryKind::kMissing;
+  }
+
+  Status list(std::vector<FolderEntry>* entries) override {
+    entries->clear();
+    DIR* dir = ::opendir(".");
+    if (dir == nullptr) return Status::from_errno();
+    while (const dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      bool regular = entry->d_type == DT_REG;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat st {};
+        regular = ::lstat(entry->d_name, &st) == 0 && S_ISREG(st.st_mode);
+      }
+      entries->push_back({std::move(name), regular});
+    }
+    ::closedir(dir);
+    return {};
+  }
+};
+
+}  // namespace
+
+FileSystem& FileSystem::posix() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+std::string work_file_name(const std::string& path) { return path + ".tmp"; }
+
+Status replace_file(FileSystem& fs, const std::string& path, std::string_view bytes) {
+  const std::string work = work_file_name(path);
+  Status s;
+  {
+    std::unique_ptr<File> file;
+    s = fs.create(work, &file);
+    if (s.ok()) s = file->write_at(0, bytes);
+  }
+  if (s.ok()) s = fs.rename(work, path);
+  if (!s.ok()) fs.erase(work);
+  return s;
+}
+
+}  // namespace patmap::platform
