@@ -187,6 +187,7 @@ void DbfFile::attach(FileSystem& fs, std::string path, std::unique_ptr<File> fil
   file_ = std::move(file);
   layout_ = std::move(layout);
   disk_count_ = layout_.record_count;
+  header_count_ = layout_.record_count;
   modified_ = false;
 }
 
@@ -350,7 +351,9 @@ Status DbfFile::write_header(std::int64_t count) {
   today(date);
   for (int i = 0; i < 3; ++i) head[i] = static_cast<char>(date[i]);
   bytes::put_le32(head + 3, static_cast<std::uint32_t>(count));
-  return file_->write_at(1, std::string_view(head, 7));
+  Status s = file_->write_at(1, std::string_view(head, 7));
+  if (s.ok()) header_count_ = count;
+  return s;
 }
 
 Status DbfFile::pack() {
@@ -386,7 +389,8 @@ Status DbfFile::pack() {
   Status s;
   if (disk_count_ > kept) {
     // Records past the new end must not come back. The header's count goes
-    // down before the file is cut, so it never counts what is gone.
+    // down before the file is cut, so it never counts what is gone; when the
+    // header cannot be written, nothing is cut.
     s = write_header(kept);
     if (s.ok()) s = file_->truncate(record_offset(kept + 1));
     if (s.ok()) disk_count_ = kept;
@@ -397,21 +401,24 @@ Status DbfFile::pack() {
 Status DbfFile::flush() {
   if (!modified_ || file_ == nullptr) return {};
   Status failure = write_dirty();
+  auto note = [&failure](const Status& s) {
+    if (failure.ok()) failure = s;
+  };
   // The header counts only what is in the file in full.
   const std::int64_t shown = std::min(layout_.record_count, disk_count_);
-  const std::int64_t end = record_offset(shown + 1);
+  // A count that goes down is written before the file is cut; while the
+  // header still counts more, the file keeps those records.
+  if (shown < header_count_) note(write_header(shown));
+  const std::int64_t kept = std::max(shown, header_count_);
+  const std::int64_t end = record_offset(kept + 1);
   // The end byte follows the records; where even that byte finds no room, the
   // file ends with the records, which readers accept as well.
   Status s = file_->write_at(end, "\x1A");
+  note(s);
   const std::int64_t wanted = s.ok() ? end + 1 : end;
   std::int64_t size = -1;
-  if (file_->size(&size).ok() && size != wanted) {
-    Status t = file_->truncate(wanted);
-    if (s.ok()) s = t;
-  }
-  if (failure.ok()) failure = s;
-  s = write_header(shown);
-  if (failure.ok()) failure = s;
+  if (file_->size(&size).ok() && size != wanted) note(file_->truncate(wanted));
+  if (shown != header_count_ || failure.ok()) note(write_header(shown));
   if (failure.ok()) modified_ = false;
   return failure;
 }
@@ -422,6 +429,7 @@ void DbfFile::close() {
   lru_.clear();
   account(-static_cast<std::ptrdiff_t>(cache_bytes_));
   disk_count_ = 0;
+  header_count_ = 0;
   modified_ = false;
   layout_ = DbfLayout{};
   path_.clear();

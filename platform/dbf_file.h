@@ -126,6 +126,9 @@ class DbfFile {
   // Records 1 .. disk_count_ are in the file in full. Every record past it is
   // dirty in the cache, so it never leaves the cache unwritten.
   std::int64_t disk_count_ = 0;
+  // What the header on disk counts, as far as a write of it is known to have
+  // reached the file. The file is never cut below these records.
+  std::int64_t header_count_ = 0;
   bool modified_ = false;
   std::unordered_map<std::int64_t, Slot> cache_;
   std::list<std::int64_t> lru_;  // most recent first

@@ -516,17 +516,19 @@ void Table::create(FileSystem& fs, std::string_view name, const std::vector<Fiel
   DbfLayout layout;
   layout.fields = fields;
   complete_layout(layout);
+  // A new memo file replaces an earlier one even though only the table file
+  // was erased. It comes first: a table with memo fields never stands on disk
+  // without its memo file.
+  if (layout.has_memo()) {
+    if (Status s = replace_file(fs, memo_path_of(name), MemoFile::empty_file()); !s.ok()) {
+      errors.report({"the file cannot be created", memo_path_of(name) + s.in_parentheses()});
+      return;
+    }
+  }
   // Made whole beside the old file and renamed into place, so that no moment
   // leaves a file of that name that is not a table.
-  if (Status s = replace_file(fs, path, dbf_header_bytes(layout) + "\x1A"); !s.ok()) {
+  if (Status s = replace_file(fs, path, dbf_header_bytes(layout) + "\x1A"); !s.ok())
     errors.report({"the file cannot be created", path + s.in_parentheses()});
-    return;
-  }
-  // A new memo file replaces an earlier one even though only the table file was erased.
-  if (layout.has_memo()) {
-    if (Status s = replace_file(fs, memo_path_of(name), MemoFile::empty_file()); !s.ok())
-      errors.report({"the file cannot be created", memo_path_of(name) + s.in_parentheses()});
-  }
 }
 
 // --- structure --------------------------------------------------------------------

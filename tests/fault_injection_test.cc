@@ -1,0 +1,142 @@
+// The whole program on the sample batch (a dozen pages, the class table and
+// both similarity matrices), run once per injection point: the 1st, 2nd, ...
+// call of a kind fails, until a run meets no failure at all. Each run is
+// answered with Quit, and again with Ignore. Whatever happens, every table,
+// memo and index file left behind must be sound, and the user's files must be
+// as they were.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "app/run.h"
+#include "platform/console.h"
+#include "tests/e2e_util.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/file_checks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using patmap::testing::FaultInjectingFileSystem;
+using patmap::testing::FsCall;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The sample batch, once per test process; every run links its files into a
+// folder of its own (the program only reads them).
+class Batch {
+ public:
+  Batch() {
+    for (const auto& entry : fs::directory_iterator(patmap::testing::source_dir() / "samples")) {
+      fs::copy_file(entry.path(), root_.path() / entry.path().filename());
+      inputs_[entry.path().filename().string()] = slurp(entry.path());
+    }
+  }
+  void link_into(const fs::path& folder) const {
+    for (const auto& [name, bytes] : inputs_) fs::create_hard_link(root_.path() / name, folder / name);
+  }
+  // The user's files that are not as they were.
+  std::vector<std::string> changed_inputs() const {
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : inputs_)
+      if (slurp(root_.path() / name) != bytes) changed.push_back(name);
+    return changed;
+  }
+
+ private:
+  patmap::testing::TempDir root_;
+  std::map<std::string, std::string> inputs_;
+};
+
+struct Outcome {
+  int status = -1;
+  long failures = 0;  // calls made to fail
+  std::vector<std::string> unsound;
+};
+
+// The program as main runs it, with `keys` on its input, in a fresh folder.
+Outcome run_once(const Batch& batch, FsCall call, long n, int error, bool sticky, const std::string& keys) {
+  patmap::testing::TempDir folder;
+  batch.link_into(folder.path());
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder.path());
+  FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
+  disk.fail(call, n, error, sticky);
+  std::FILE* in = fmemopen(const_cast<char*>(keys.data()), keys.size(), "r");
+  std::FILE* out = std::fopen("/dev/null", "w");
+  Outcome outcome;
+  {
+    auto console = patmap::platform::Console::make_headless(in, out);
+    outcome.status = patmap::app::run(*console, disk).status;
+  }
+  std::fclose(in);
+  std::fclose(out);
+  fs::current_path(previous);
+  outcome.failures = disk.failures();
+  outcome.unsound = patmap::testing::unsound_files(folder.path());
+  return outcome;
+}
+
+struct Injection {
+  FsCall call;
+  int error;
+  bool sticky;  // a full disk stays full
+};
+
+class FaultInjection : public ::testing::TestWithParam<Injection> {};
+
+TEST_P(FaultInjection, EveryPointLeavesSoundFiles) {
+  static const Batch batch;
+  const Injection injection = GetParam();
+  const std::string quit = "n\r\rq";
+  const std::string ignore = "n\r\r" + std::string(5000, 'i');
+  long points = 0;
+  for (long n = 1;; ++n) {
+    bool any = false;
+    for (const std::string* keys : {&quit, &ignore}) {
+      Outcome o = run_once(batch, injection.call, n, injection.error, injection.sticky, *keys);
+      const char* answer = keys == &quit ? "Quit" : "Ignore";
+      EXPECT_TRUE(o.unsound.empty()) << patmap::testing::fs_call_name(injection.call) << " " << n << ", " << answer
+                                     << ": " << (o.unsound.empty() ? "" : o.unsound.front());
+      // Quit ends with 1 and is asked once (a second question would find no
+      // answer: 130); Ignore goes on (or runs out of answers). 2 would be a
+      // failure the program did not expect.
+      const bool expected = keys == &quit ? (o.status == 0 || o.status == 1)
+                                          : (o.status == 0 || o.status == 1 || o.status == 130);
+      EXPECT_TRUE(expected)
+          << patmap::testing::fs_call_name(injection.call) << " " << n << ", " << answer << ": status " << o.status;
+      any = any || o.failures > 0;
+    }
+    if (!any) break;
+    ++points;
+  }
+  EXPECT_TRUE(batch.changed_inputs().empty());
+  std::printf("%s (%s): %ld injection points\n", patmap::testing::fs_call_name(injection.call),
+              std::strerror(injection.error), points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FaultInjection,
+                         ::testing::Values(Injection{FsCall::kWrite, ENOSPC, true}, Injection{FsCall::kWrite, EIO, false},
+                                           Injection{FsCall::kOpen, EACCES, false},
+                                           Injection{FsCall::kCreate, EACCES, false},
+                                           Injection{FsCall::kRead, EIO, false},
+                                           Injection{FsCall::kTruncate, EIO, false},
+                                           Injection{FsCall::kRename, EIO, false},
+                                           Injection{FsCall::kErase, EACCES, false}),
+                         [](const ::testing::TestParamInfo<Injection>& info) {
+                           return std::string(patmap::testing::fs_call_name(info.param.call)) +
+                                  (info.param.sticky ? "Sticky" : "Once");
+                         });
+
+}  // namespace

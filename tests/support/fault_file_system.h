@@ -1,0 +1,57 @@
+// A FileSystem for tests that makes chosen calls fail: the Nth call of a kind
+// (the 3rd write, say) fails with a given error, or every call of that kind
+// from the Nth on, as a disk that is full stays full. Everything else goes to
+// the file system it wraps.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace patmap::testing {
+
+enum class FsCall { kOpen, kCreate, kRead, kWrite, kTruncate, kRename, kErase, kExists, kList, kCount };
+
+const char* fs_call_name(FsCall call);
+
+class FaultInjectingFileSystem : public platform::FileSystem {
+ public:
+  explicit FaultInjectingFileSystem(platform::FileSystem& base) : base_(base) {}
+
+  // The `n`th call of `call` (counted from 1) fails with `error`; with
+  // `sticky`, so does every later one.
+  void fail(FsCall call, long n, int error, bool sticky = false);
+  // How often `call` was made, and how many calls were made to fail.
+  long calls(FsCall call) const { return counts_[static_cast<std::size_t>(call)]; }
+  long failures() const { return failures_; }
+
+  platform::Status open_read(const std::string& path, std::unique_ptr<platform::File>* file) override;
+  platform::Status open_write(const std::string& path, std::unique_ptr<platform::File>* file) override;
+  platform::Status create(const std::string& path, std::unique_ptr<platform::File>* file) override;
+  platform::Status rename(const std::string& from, const std::string& to) override;
+  platform::Status erase(const std::string& path) override;
+  platform::EntryKind kind(const std::string& path) override;
+  platform::Status list(std::vector<platform::FolderEntry>* entries) override;
+
+  // Counts `call` and tells whether it is to fail (with which error).
+  bool should_fail(FsCall call, int* error);
+
+ private:
+  struct Rule {
+    FsCall call;
+    long n;
+    int error;
+    bool sticky;
+  };
+  platform::Status wrap(platform::Status s, std::unique_ptr<platform::File>* file);
+
+  platform::FileSystem& base_;
+  std::vector<Rule> rules_;
+  std::array<long, static_cast<std::size_t>(FsCall::kCount)> counts_{};
+  long failures_ = 0;
+};
+
+}  // namespace patmap::testing

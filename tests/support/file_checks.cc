@@ -1,0 +1,166 @@
+#include "tests/support/file_checks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace patmap::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+unsigned byte_at(const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+std::uint32_t le16(const std::string& s, std::size_t i) { return byte_at(s, i) | byte_at(s, i + 1) << 8; }
+std::uint32_t le32(const std::string& s, std::size_t i) { return le16(s, i) | le16(s, i + 2) << 16; }
+std::uint32_t be32(const std::string& s, std::size_t i) {
+  return byte_at(s, i) << 24 | byte_at(s, i + 1) << 16 | byte_at(s, i + 2) << 8 | byte_at(s, i + 3);
+}
+
+std::string lower_extension(const fs::path& p) {
+  std::string e = p.extension().string();
+  for (char& c : e) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return e;
+}
+
+}  // namespace
+
+std::string memo_file_problem(const fs::path& dbt) {
+  const std::string f = slurp(dbt);
+  if (f.size() < 4) return "memo file shorter than its header";
+  std::uint64_t next = le32(f, 0);
+  if (next == 0) next = 1;
+  if (next * 512 < f.size()) return "memo header names block " + std::to_string(next) + ", which is not free";
+  return "";
+}
+
+std::string table_file_problem(const fs::path& dbf) {
+  const std::string f = slurp(dbf);
+  if (f.size() < 32) return "shorter than a table header";
+  const std::uint64_t count = le32(f, 4), header = le16(f, 8), record = le16(f, 10);
+  if (header < 33 || header > f.size()) return "header length " + std::to_string(header) + " does not fit the file";
+  std::size_t pos = 32;
+  std::uint64_t widths = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> memo_fields;  // offset, width
+  while (pos < header && f[pos] != '\x0D') {
+    if (pos + 32 > header) return "field descriptors run past the header";
+    const char type = f[pos + 11];
+    std::uint64_t width = byte_at(f, pos + 16);
+    if (type == 'C') width += 256 * byte_at(f, pos + 17);
+    if (width == 0) return "a field of width 0";
+    if (type == 'M') memo_fields.emplace_back(1 + widths, width);
+    widths += width;
+    pos += 32;
+  }
+  if (pos >= header) return "no 0x0D after the field descriptors";
+  if (pos == 32) return "no fields";
+  if (1 + widths != record) return "record length does not match the field widths";
+  if (header + count * record > f.size())
+    return "header counts " + std::to_string(count) + " records, the file holds " +
+           std::to_string((f.size() - header) / record);
+  for (std::uint64_t r = 0; r < count; ++r) {
+    const char flag = f[header + r * record];
+    if (flag != ' ' && flag != '*') return "record " + std::to_string(r + 1) + " has no deletion flag (a hole)";
+  }
+  if (!memo_fields.empty()) {
+    fs::path dbt = dbf;
+    dbt.replace_extension(".dbt");
+    if (!fs::exists(dbt)) return "its memo file is missing";
+    const std::string m = slurp(dbt);
+    if (m.size() < 4) return "its memo file is shorter than its header";
+    std::uint64_t next = le32(m, 0);
+    if (next == 0) next = 1;
+    for (std::uint64_t r = 0; r < count; ++r) {
+      for (auto [offset, width] : memo_fields) {
+        std::string cell = f.substr(header + r * record + offset, width);
+        cell.erase(0, cell.find_first_not_of(' '));
+        if (cell.empty() || cell.find_first_not_of(' ') == std::string::npos) continue;
+        std::uint64_t block = std::stoull(cell);
+        if (block >= next) return "record " + std::to_string(r + 1) + " names memo block " + std::to_string(block) + " past the memo file's next free block";
+      }
+    }
+  }
+  return "";
+}
+
+std::string index_file_problem(const fs::path& idx) {
+  const std::string f = slurp(idx);
+  if (f.size() < 1024 || f.size() % 512 != 0) return "size " + std::to_string(f.size()) + " is not a whole index";
+  if (le32(f, 8) != f.size()) return "end-of-file pointer does not match the size";
+  const std::size_t k = le16(f, 12);
+  if (k < 1 || k > 246) return "key length " + std::to_string(k);
+  const std::size_t cap = 500 / (k + 4);
+  auto node_ok = [&](std::uint64_t off) { return off >= 512 && off % 512 == 0 && off + 512 <= f.size(); };
+  std::vector<std::uint64_t> level{le32(f, 0)};
+  if (!node_ok(level[0])) return "root pointer outside the file";
+  if ((le16(f, level[0]) & 1) == 0) return "the root has no root bit";
+  std::set<std::uint64_t> seen{level[0]};
+  std::vector<std::pair<std::string, std::uint32_t>> leaves;
+  std::vector<std::uint64_t> leaf_nodes;
+  while (true) {
+    std::vector<std::uint64_t> below;
+    bool leaf = false;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      const std::uint64_t off = level[i];
+      const std::uint32_t attr = le16(f, off), count = le16(f, off + 2);
+      const bool is_leaf = (attr & 2) != 0;
+      if (i > 0 && is_leaf != leaf) return "leaves at different depths";
+      leaf = is_leaf;
+      if (count > cap) return "a node holds more entries than fit";
+      if (!leaf && count == 0) return "an interior node without entries";
+      for (std::uint32_t e = 0; e < count; ++e) {
+        const std::size_t p = off + 12 + e * (k + 4);
+        const std::uint32_t number = be32(f, p + k);
+        if (leaf) {
+          leaves.emplace_back(f.substr(p, k), number);
+          continue;
+        }
+        if (!node_ok(number)) return "a node points outside the file";
+        if (!seen.insert(number).second) return "a node is reached twice";
+        const std::uint32_t child_count = le16(f, number + 2);
+        if (child_count == 0 || f.substr(number + 12 + (child_count - 1) * (k + 4), k) != f.substr(p, k))
+          return "a routing key is not the highest key below it";
+        below.push_back(number);
+      }
+    }
+    if (leaf) {
+      leaf_nodes = level;
+      break;
+    }
+    level = std::move(below);
+  }
+  if (seen.size() != f.size() / 512 - 1) return "nodes that the tree does not reach";
+  for (std::size_t i = 0; i < leaf_nodes.size(); ++i) {
+    const std::uint32_t right = le32(f, leaf_nodes[i] + 8);
+    const std::uint32_t want = i + 1 < leaf_nodes.size() ? static_cast<std::uint32_t>(leaf_nodes[i + 1]) : 0xFFFFFFFFu;
+    if (right != want) return "the leaf chain is broken";
+  }
+  for (std::size_t i = 1; i < leaves.size(); ++i) {
+    if (leaves[i] < leaves[i - 1]) return "leaf entries out of order";
+  }
+  return "";
+}
+
+std::vector<std::string> unsound_files(const fs::path& folder) {
+  std::vector<std::string> problems;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string ext = lower_extension(entry.path());
+    std::string problem;
+    if (ext == ".dbf") problem = table_file_problem(entry.path());
+    else if (ext == ".dbt") problem = memo_file_problem(entry.path());
+    else if (ext == ".idx") problem = index_file_problem(entry.path());
+    if (!problem.empty()) problems.push_back(entry.path().filename().string() + ": " + problem);
+  }
+  std::sort(problems.begin(), problems.end());
+  return problems;
+}
+
+}  // namespace patmap::testing
