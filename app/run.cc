@@ -43,7 +43,6 @@ RunContext start_up_dialog(p::Env& env) {
   console.write_at(16, 2, "Begin with number" + p::space(28));
   console.write_at(22, 2, "Any key >> ");
   context.start = console.edit_number(16, 48, 10, 1);
-  context.table = p::lower(context.table);
 
   console.clear();
   console.write_at(13, 1, "Processing >> ");
@@ -53,21 +52,23 @@ RunContext start_up_dialog(p::Env& env) {
 
 void patmap(p::Env& env) {
   RunContext context = start_up_dialog(env);
+  p::Workspace& tables = env.tables;
 
   extract::convert_pages(env.files, context.start);
-  extract::create_record_tables(env.tables);
-  extract::extract_pages(env.tables, context.start);
-  env.tables.close_all();
+  extract::create_record_tables(tables);
+  extract::extract_pages(tables, context.start);
+  tables.close_all();
   env.files.erase("data.dbf");
 
-  stats::patent_number_list(env);
-  stats::location_statistics(env, context.table);
+  stats::patent_number_list(env, tables.area(1));
+  stats::location_statistics(env, {tables.area(1), tables.area(2), tables.area(3)}, context.table);
   close_everything(env);
 
-  p::Table& ti = env.tables.area(2);
+  // tc goes back to 0 in every record, whether the class weights run or not.
+  p::Table& ti = tables.area(2);
   ti.open("ti");
   ti.replace_all([](p::Table& t) { t.set_number("tc", 0); });
-  env.tables.area(1).open("intclass");
+  ti.close();
   env.console.clear();
 
   if (!env.files.exists("ipc.dbf")) {
@@ -79,11 +80,12 @@ void patmap(p::Env& env) {
     return;
   }
 
-  stats::class_weights(env);
+  stats::class_weights(env, tables.area(1), tables.area(2));
   close_everything(env);
 
   // The second matrix is looked for only when the first exists.
-  if (env.files.exists("cos_ipc3.dbf") && env.files.exists("cos_ipc4.dbf")) diversity::ipc_rao(env);
+  if (env.files.exists("cos_ipc3.dbf") && env.files.exists("cos_ipc4.dbf"))
+    diversity::ipc_rao(env, {tables.area(1), tables.area(2), tables.area(3)});
   close_everything(env);
 }
 

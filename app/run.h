@@ -1,4 +1,4 @@
-// The main procedure: the start-up dialog and the fixed order of the phases.
+// The run: the start-up dialog and the fixed order of the phases.
 #pragma once
 
 #include <string>

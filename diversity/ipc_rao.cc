@@ -21,7 +21,7 @@ constexpr std::int64_t kLevel4Offset = 124;
 // The platform's division: a division by zero yields 0, without a message.
 double quotient(double a, double b) { return b == 0 ? 0.0 : a / b; }
 
-// One similarity matrix, read the way the procedure reads it: the name of
+// One similarity matrix. An entry is found by a field's position: the name of
 // field n, then the field of that name in a record. The names are resolved
 // once, since the pair loops read up to 630 x 630 / 2 entries; the field
 // found for a name is the one a lookup by that name finds (the first of that
@@ -111,10 +111,10 @@ std::string rendered(double value) { return p::ltrim(p::str(p::round_half_away(v
 
 }  // namespace
 
-void ipc_rao(p::Env& env) {
-  p::Table& cos3 = env.tables.area(1);
-  p::Table& cos4 = env.tables.area(2);
-  p::Table& vos = env.tables.area(3);
+void ipc_rao(p::Env& env, const DiversityTables& tables) {
+  p::Table& cos3 = tables.matrix3;
+  p::Table& cos4 = tables.matrix4;
+  p::Table& vos = tables.classes;
   cos3.open("cos_ipc3.dbf");
   cos4.open("cos_ipc4.dbf");
   vos.open("vos.dbf");

@@ -32,7 +32,7 @@ struct Class {
   double count;
 };
 
-// "vos.dbf" with the two fields the procedure reads, one record per class.
+// "vos.dbf" with the two fields the diversity measure reads, one record per class.
 void write_vos(const std::vector<Class>& classes) {
   p::IgnoringErrorHandler errors;
   p::Table::create(p::FileSystem::posix(), "vos", {{"IPC", 'C', 5, 0}, {"COUNT", 'N', 6, 0}}, errors);
@@ -73,7 +73,7 @@ void write_matrix(const std::string& name, int records, int fields, const Entrie
   }
 }
 
-// Runs the procedure on a headless console with `keys` as input; gives what
+// Runs the diversity measure on a headless console with `keys` as input; gives what
 // the screen showed.
 class Diversity {
  public:
@@ -84,7 +84,7 @@ class Diversity {
     out_ = open_memstream(&out_buf_, &out_len_);
     console_ = p::Console::make_headless(in_, out_);
     p::Env env{*console_, errors, tables_, p::FileSystem::posix()};
-    ipc_rao(env);
+    ipc_rao(env, {tables_.area(1), tables_.area(2), tables_.area(3)});
   }
   ~Diversity() {
     console_.reset();
@@ -253,7 +253,7 @@ TEST(IpcRao, QuitDuringTheComputationLeavesTheEarlierReport) {
   p::ConsoleErrorHandler errors(*console);
   p::Workspace tables(errors, p::FileSystem::posix());
   p::Env env{*console, errors, tables, p::FileSystem::posix()};
-  EXPECT_THROW(ipc_rao(env), p::RunEnded);
+  EXPECT_THROW(ipc_rao(env, {tables.area(1), tables.area(2), tables.area(3)}), p::RunEnded);
   EXPECT_EQ(ScratchDir::read("ipc_rao.txt"), "earlier");
   tables.close_all();
   console.reset();

@@ -1,9 +1,9 @@
 #include "extract/tables.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/structure_table.h"
 
 namespace patmap::extract {
 
@@ -12,14 +12,7 @@ namespace {
 using platform::Table;
 using platform::Workspace;
 
-// One structure row. A value a row never receives stays blank in "temp.dbf",
-// which differs in the file from a stored 0: hence the optionals.
-struct Row {
-  const char* name;
-  const char* type;
-  std::optional<int> len;
-  std::optional<int> dec;
-};
+using Row = platform::StructureRow;
 
 struct TableDef {
   const char* name;
@@ -74,58 +67,21 @@ const std::vector<TableDef>& record_table_defs() {
   return defs;
 }
 
-void write_rows(Table& structure, const std::vector<Row>& rows) {
-  for (const Row& row : rows) {
-    structure.append_blank();
-    structure.set_text("field_name", row.name);
-    structure.set_text("field_type", row.type);
-    if (row.len) structure.set_number("field_len", *row.len);
-    if (row.dec) structure.set_number("field_dec", *row.dec);
-  }
-}
-
-void empty_structure(Table& structure) {
-  structure.delete_all();
-  structure.pack();
-}
-
-// Fills the (empty) structure table open in `area` and makes the table from it,
-// which then stands open in that area in place of the structure table.
-void make_table(Workspace& tables, Table& area, const char* name, const std::vector<Row>& rows) {
-  write_rows(area, rows);
-  tables.files().erase(std::string(name) + ".dbf");
-  area.create_from_structure(name);
-}
-
 }  // namespace
 
 void create_record_tables(Workspace& tables) {
   tables.files().erase("temp.dbf");
   Table& data = tables.area(kData);
   data.create_structure("temp");
-  make_table(tables, data, "data", {{"line", "c", 10, 30}});  // 30 * 256 + 10 = 7690 wide
+  platform::make_table_from_rows(data, tables.files(), "data", {{"line", "c", 10, 30}});  // 30 * 256 + 10 = 7690 wide
 
   for (const TableDef& def : record_table_defs()) {
     Table& area = tables.area(def.area);
     area.open("temp");
-    empty_structure(area);
-    make_table(tables, area, def.name, def.rows);
+    platform::empty_structure(area);
+    platform::make_table_from_rows(area, tables.files(), def.name, def.rows);
     area.open(def.name);  // reopening the new empty table changes nothing that can be seen
   }
-}
-
-void create_words_table(Workspace& tables) {
-  tables.files().erase("temp.dbf");
-  Table& area = tables.area(1);
-  area.create_structure("temp");
-  empty_structure(area);
-  make_table(tables, area, "words",
-             {{"word", "c", 80, {}},
-              {"varname", "c", 10, {}},
-              {"patcount", "n", 6, 0},
-              {"wordcount", "n", 6, 0},
-              {"fwordcount", "n", 10, 5}});
-  area.open("words");
 }
 
 }  // namespace patmap::extract

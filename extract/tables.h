@@ -1,7 +1,6 @@
-// The tables the program makes at run time from a field list held in the
-// structure table "temp.dbf": the line table and the seven record tables at
-// the start of the page extraction, and "words.dbf" at the start of the
-// location statistics.
+// The tables the page extraction makes at run time from their field lists,
+// through the structure table "temp.dbf": the line table and the seven record
+// tables.
 #pragma once
 
 #include "platform/table.h"
@@ -24,9 +23,5 @@ enum Area : int {
 // patref, litref, inv, ass, usclass, intclass, and leaves them open in work
 // areas 1 to 8. "temp.dbf" is left closed, holding the rows of intclass.
 void create_record_tables(platform::Workspace& tables);
-
-// Makes "words.dbf" empty and leaves it open in work area 1 (closing what was
-// open there). "temp.dbf" is left closed, holding the five rows of words.
-void create_words_table(platform::Workspace& tables);
 
 }  // namespace patmap::extract

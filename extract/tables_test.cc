@@ -9,8 +9,12 @@
 
 #include "platform/test_scratch.h"
 #include "platform/text.h"
+#include "tests/support/table_layout.h"
 
 namespace {
+
+using patmap::testing::Descriptor;
+using patmap::testing::expect_layout;
 
 namespace fs = std::filesystem;
 using patmap::platform::IgnoringErrorHandler;
@@ -24,38 +28,6 @@ class InScratchFolder : public ::testing::Test {
   patmap::testing::ScratchDir scratch_;
   static std::string read(const std::string& name) { return patmap::testing::ScratchDir::read(name); }
 };
-
-struct Descriptor {
-  std::string name;
-  char type;
-  int width_byte;
-  int decimals_byte;
-};
-
-// Checks the header and the descriptors of `file` byte for byte, but for the
-// date of the last update.
-void expect_layout(const std::string& bytes, bool memo, const std::vector<Descriptor>& fields, int record_length,
-                   int records = 0) {
-  ASSERT_GE(bytes.size(), 32u * (fields.size() + 1) + 1);
-  auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  EXPECT_EQ(u8(0), memo ? 0x83 : 0x03);
-  EXPECT_EQ(u8(4) | u8(5) << 8 | u8(6) << 16 | u8(7) << 24, records);
-  EXPECT_EQ(static_cast<std::size_t>(u8(8) | u8(9) << 8), 32 * (fields.size() + 1) + 1);
-  EXPECT_EQ(u8(10) | u8(11) << 8, record_length);
-  for (std::size_t i = 12; i < 32; ++i) EXPECT_EQ(u8(i), 0) << "header byte " << i;
-  for (std::size_t f = 0; f < fields.size(); ++f) {
-    std::string d = bytes.substr(32 * (f + 1), 32);
-    std::string name = fields[f].name;
-    name.resize(11, '\0');
-    EXPECT_EQ(d.substr(0, 11), name);
-    EXPECT_EQ(d[11], fields[f].type);
-    EXPECT_EQ(static_cast<unsigned char>(d[16]), fields[f].width_byte) << fields[f].name;
-    EXPECT_EQ(static_cast<unsigned char>(d[17]), fields[f].decimals_byte) << fields[f].name;
-    for (std::size_t i : {12, 13, 14, 15}) EXPECT_EQ(d[i], '\0');
-    for (std::size_t i = 18; i < 32; ++i) EXPECT_EQ(d[i], '\0') << fields[f].name << " byte " << i;
-  }
-  EXPECT_EQ(u8(32 * (fields.size() + 1)), 0x0D);
-}
 
 TEST_F(InScratchFolder, RecordTablesAreMadeAsLaidOut) {
   // leftovers of an earlier run: only the .dbf files are erased, yet memo files are new
@@ -125,28 +97,5 @@ TEST_F(InScratchFolder, RecordTablesAreMadeAsLaidOut) {
             std::string(" nr        c 10    ") + " intclass  c 60    " + " classnr   n  3    ");
 }
 
-TEST_F(InScratchFolder, WordsTableAndItsStructureRows) {
-  IgnoringErrorHandler errors;
-  {
-    Workspace tables(errors, FileSystem::posix());
-    tables.area(1).create_structure("temp");  // something open in area 1 is closed
-    patmap::extract::create_words_table(tables);
-    EXPECT_EQ(tables.area(1).name(), "words");
-    tables.close_all();
-  }
-  expect_layout(read("words.dbf"), false,
-                {{"WORD", 'C', 80, 0},
-                 {"VARNAME", 'C', 10, 0},
-                 {"PATCOUNT", 'N', 6, 0},
-                 {"WORDCOUNT", 'N', 6, 0},
-                 {"FWORDCOUNT", 'N', 10, 5}},
-                113);
-  std::string temp = read("temp.dbf");
-  std::size_t header = 32 * 5 + 1;
-  EXPECT_EQ(temp.substr(header, 5 * 19), std::string(" word      c 80    ") + " varname   c 10    " +
-                                             " patcount  n  6   0" + " wordcount n  6   0" +
-                                             " fwordcountn 10   5");
-  EXPECT_EQ(temp[header + 5 * 19], '\x1a');
-}
 
 }  // namespace

@@ -72,10 +72,6 @@ class ScreenConsole : public Console {
   EchoFile* echo_ = nullptr;
 };
 
-}  // namespace patmap::platform
-
-namespace patmap::platform {
-
 std::unique_ptr<Console> make_terminal_console();
 std::unique_ptr<Console> make_headless_console(std::FILE* in, std::FILE* out);
 

@@ -127,11 +127,10 @@ TEST(Index, PageKeysSortWithTheBlankBeforeTheDigitAndSeekFindsPrefixes) {
   EXPECT_EQ(t.text_view("nr"), "n2");
   t.skip(-2);
   EXPECT_EQ(t.text_view("nr"), "n11");
-  t.go_bottom();
-  EXPECT_EQ(t.text_view("nr"), "n9");
+  t.seek("n9");
   t.skip();
   EXPECT_TRUE(t.eof());
-  t.skip(-1);
+  t.skip(-1);  // back from the end: the last in key order
   EXPECT_EQ(t.text_view("nr"), "n9");
   // A record appended while the index is open takes a blank key, which sorts first, then its own.
   t.append_blank();

@@ -57,7 +57,6 @@ struct Table::Impl {
   MemoFile memo;
   bool open = false;
   std::int64_t pos = 0;  // 0: past the end
-  bool bof = false;
   bool found = false;
   std::vector<std::unique_ptr<Index>> indexes;  // the first is the controlling order
   RecordCondition filter;
@@ -164,7 +163,6 @@ struct Table::Impl {
       idx->dirty = true;
     }
     pos = r;
-    bof = false;
     return r;
   }
 
@@ -239,18 +237,10 @@ struct Table::Impl {
     return r;
   }
 
-  void go_top() {
-    pos = forward_passing(first_candidate());
-    bof = pos == 0;
-  }
-  void go_bottom() {
-    pos = backward_passing(last_candidate());
-    bof = pos == 0;
-  }
+  void go_top() { pos = forward_passing(first_candidate()); }
   void skip(std::int64_t n) {
     if (!open) return;
     if (n > 0) {
-      bof = false;
       for (std::int64_t k = 0; k < n && !at_end(); ++k) pos = forward_passing(next_candidate(pos));
       if (at_end()) pos = 0;
     } else if (n < 0) {
@@ -259,11 +249,9 @@ struct Table::Impl {
         std::int64_t r = at_end() ? backward_passing(last_candidate()) : backward_passing(prev_candidate(pos));
         if (r == 0) {
           pos = from;  // stays where it was (the filter test moved it)
-          bof = true;
           return;
         }
         pos = r;
-        bof = false;
       }
     }
   }
@@ -390,7 +378,6 @@ struct Table::Impl {
     dbf_path.clear();
     dbt_path.clear();
     pos = 0;
-    bof = false;
     found = false;
     filter = nullptr;
     for (const Error& e : problems) errors.report(e);
@@ -552,12 +539,8 @@ const FieldSpec& Table::field(int index) const {
 void Table::go_top() {
   if (impl_->open) impl_->go_top();
 }
-void Table::go_bottom() {
-  if (impl_->open) impl_->go_bottom();
-}
 void Table::go_to(std::int64_t recno) {
   Impl& m = *impl_;
-  m.bof = false;
   m.pos = (recno >= 1 && recno <= m.dbf.count()) ? recno : 0;
 }
 void Table::skip(std::int64_t n) {
@@ -565,7 +548,6 @@ void Table::skip(std::int64_t n) {
   impl_->skip(n);
 }
 bool Table::eof() const { return impl_->at_end(); }
-bool Table::bof() const { return impl_->bof; }
 std::int64_t Table::recno() const { return impl_->at_end() ? impl_->dbf.count() + 1 : impl_->pos; }
 std::int64_t Table::record_count() const { return impl_->dbf.count(); }
 
@@ -624,13 +606,6 @@ double Table::number(int index) const {
   }
   if (m.at_end()) return 0;
   return val(m.stored(m.record(m.pos), index));
-}
-
-bool Table::deleted() const {
-  Impl& m = *impl_;
-  if (m.at_end()) return false;
-  const std::string& rec = m.record(m.pos);
-  return !rec.empty() && rec[0] == '*';
 }
 
 // --- writing ------------------------------------------------------------------------
@@ -732,7 +707,6 @@ void Table::replace_all(const std::function<void(Table&)>& action, const RecordC
     if (!condition || condition(*this)) action(*this);
   }
   m.pos = 0;
-  m.bof = false;
 }
 
 void Table::delete_all() {
@@ -740,7 +714,6 @@ void Table::delete_all() {
   if (!m.ensure_writable()) return;
   for (std::int64_t r = 1; r <= m.dbf.count(); ++r) m.dbf.set_bytes(r, 0, 1, "*");
   m.pos = 0;
-  m.bof = false;
 }
 
 void Table::pack() {
@@ -801,7 +774,6 @@ void Table::close_indexes() { impl_->close_indexes(); }
 bool Table::seek(std::string_view key) {
   Impl& m = *impl_;
   m.found = false;
-  m.bof = false;
   if (!m.ensure_open()) return false;
   Index* idx = m.controlling();
   if (!idx) {
@@ -825,8 +797,6 @@ bool Table::found() const { return impl_->found; }
 // --- filter -------------------------------------------------------------------------
 
 void Table::set_filter(RecordCondition condition) { impl_->filter = std::move(condition); }
-void Table::clear_filter() { impl_->filter = nullptr; }
-bool Table::passes_filter() const { return !impl_->filter || impl_->filter(*this); }
 
 // --- whole-table operations ------------------------------------------------------------
 
@@ -991,7 +961,7 @@ double Table::sum(std::string_view field) {
 
 // --- Workspace ------------------------------------------------------------------------
 
-Workspace::Workspace(ErrorHandler& errors, FileSystem& fs) : errors_(errors), fs_(fs) {
+Workspace::Workspace(ErrorHandler& errors, FileSystem& fs) : fs_(fs) {
   for (int i = 0; i < kAreas; ++i) areas_.push_back(std::make_unique<Table>(errors, fs));
 }
 
@@ -1000,7 +970,6 @@ Table& Workspace::area(int n) {
   return *areas_[static_cast<std::size_t>(n - 1)];
 }
 
-ErrorHandler& Workspace::errors() { return errors_; }
 FileSystem& Workspace::files() { return fs_; }
 
 void Workspace::flush_all() {

@@ -107,11 +107,9 @@ class Table {
   // otherwise; go_top, skip, seek and locate pass over records that fail the
   // filter.
   void go_top();
-  void go_bottom();
   void go_to(std::int64_t recno);  // ignores index and filter; outside 1..count: past the end
-  void skip(std::int64_t n = 1);   // backwards from the first record: stays on it, bof() true
+  void skip(std::int64_t n = 1);   // backwards from the first record: stays on it
   bool eof() const;
-  bool bof() const;
   std::int64_t recno() const;  // record_count() + 1 past the end
   std::int64_t record_count() const;
   // Goes to the first record (from the top) for which `condition` holds;
@@ -132,7 +130,6 @@ class Table {
   // platform's error and reads 0.
   double number(std::string_view field) const;
   double number(int index) const;
-  bool deleted() const;
 
   // --- writing -----------------------------------------------------------
   // Appends a blank record and makes it the current one.
@@ -177,9 +174,9 @@ class Table {
   bool found() const;
 
   // --- filter ------------------------------------------------------------
+  // Only the records for which `condition` holds are visited (all records
+  // with an empty condition).
   void set_filter(RecordCondition condition);
-  void clear_filter();
-  bool passes_filter() const;
 
   // --- whole-table operations -------------------------------------------
   // The whole-table operations visit the records in the controlling order and
@@ -213,7 +210,6 @@ class Workspace {
   static constexpr int kAreas = 16;
   Workspace(ErrorHandler& errors, FileSystem& fs);
   Table& area(int n);  // 1 .. kAreas; std::out_of_range otherwise
-  ErrorHandler& errors();
   FileSystem& files();
   // Writes back every open table (Table::flush), so that a stop that cannot
   // be handled loses no more than what comes after.
@@ -222,7 +218,6 @@ class Workspace {
   void close_all();
 
  private:
-  ErrorHandler& errors_;
   FileSystem& fs_;
   std::vector<std::unique_ptr<Table>> areas_;
 };

@@ -289,7 +289,6 @@ TEST(TablePosition, PastTheLastRecordEveryFieldReadsBlank) {
   Table t(errors, FileSystem::posix());
   t.open(dir("t"));
   EXPECT_TRUE(t.eof());
-  EXPECT_TRUE(t.bof());
   EXPECT_EQ(t.recno(), 1);
   for (int i = 1; i <= 3; ++i) {
     t.append_blank();
@@ -313,15 +312,12 @@ TEST(TablePosition, PastTheLastRecordEveryFieldReadsBlank) {
   EXPECT_FALSE(t.eof());
   t.skip(-5);  // back past the first: stays on it
   EXPECT_EQ(t.recno(), 1);
-  EXPECT_TRUE(t.bof());
   t.go_to(0);
   EXPECT_TRUE(t.eof());
   t.go_to(4);
   EXPECT_TRUE(t.eof());
   t.go_to(2);
   EXPECT_EQ(t.text_view("line"), "line 2");
-  t.go_bottom();
-  EXPECT_EQ(t.recno(), 3);
   EXPECT_TRUE(t.locate([](const Table& r) { return r.number("n") == 2; }));
   EXPECT_EQ(t.recno(), 2);
   EXPECT_FALSE(t.locate([](const Table& r) { return r.number("n") == 9; }));
@@ -351,11 +347,8 @@ TEST(TablePosition, FilterIsRespectedByMovesSearchesAndSumButNotByGoTo) {
   EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 3, 5}));
   t.skip(-1);
   EXPECT_EQ(t.recno(), 5);
-  t.go_bottom();
-  EXPECT_EQ(t.recno(), 5);
   t.go_to(2);  // not admitted, but go_to goes there
   EXPECT_EQ(t.text_view("ipc"), "A01B");
-  EXPECT_FALSE(t.passes_filter());
   t.skip();
   EXPECT_EQ(t.recno(), 3);
   EXPECT_TRUE(t.locate([](const Table& r) { return r.text_view("ipc")[0] == 'C'; }));
@@ -367,7 +360,7 @@ TEST(TablePosition, FilterIsRespectedByMovesSearchesAndSumButNotByGoTo) {
   });
   EXPECT_EQ(visited, 3);
   EXPECT_TRUE(t.eof());
-  t.clear_filter();
+  t.set_filter({});  // no filter
   EXPECT_EQ(t.sum("count"), 2 + 4);
   t.replace_all([](Table& r) { r.set_number("count", 7); }, [](const Table& r) { return r.text_view("ipc") == "C07D"; });
   EXPECT_EQ(t.sum("count"), 2 + 7);
@@ -401,8 +394,6 @@ TEST(TablePack, PackKeepsTheOrderOfTheRecordsLeft) {
   bytes[65 + 15] = '*';
   dir.write("t.dbf", bytes);
   t.open(dir("t"));
-  t.go_to(2);
-  EXPECT_TRUE(t.deleted());
   t.pack();
   EXPECT_EQ(t.record_count(), 3);
   EXPECT_EQ(t.recno(), 1);
@@ -737,6 +728,5 @@ TEST(Workspace, CloseAllClosesEveryArea) {
   EXPECT_FALSE(ws.area(16).is_open());
   EXPECT_EQ(without_date(dir.read("b.dbf")), dbf_bytes(0x03, {{"Y", 'N', 2, 0}}, 3, {" 42"}));
   EXPECT_THROW(ws.area(17), std::out_of_range);
-  EXPECT_EQ(&ws.errors(), &errors);
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }

@@ -24,8 +24,7 @@ std::string rendering(const p::Table& table, std::string_view field) {
 
 }  // namespace
 
-void write_class_outputs(p::Env& env, int level) {
-  p::Table& classes = env.tables.area(2);
+void write_class_outputs(p::Env& env, p::Table& classes, int level) {
   const std::string digit = std::to_string(level);
 
   if (level == 3) {

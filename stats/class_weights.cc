@@ -16,12 +16,10 @@ namespace p = patmap::platform;
 
 namespace {
 
-// One pass over `intclass` (work area 1) for the level whose codes are
-// `level` characters long, then the level's output files. Every total lives
-// in the class table (work area 2), rounded as stored after each addition.
-void weigh_level(p::Env& env, std::size_t level) {
-  p::Table& intclass = env.tables.area(1);
-  p::Table& classes = env.tables.area(2);
+// One pass over `intclass` for the level whose codes are `level` characters
+// long, then the level's output files. Every total lives in the class table,
+// rounded as stored after each addition.
+void weigh_level(p::Env& env, p::Table& intclass, p::Table& classes, std::size_t level) {
 
   classes.set_filter([level](const p::Table& t) { return t.text_view("ipc").size() == level; });
   classes.go_top();
@@ -66,13 +64,14 @@ void weigh_level(p::Env& env, std::size_t level) {
     }
   });
 
-  write_class_outputs(env, static_cast<int>(level));
+  write_class_outputs(env, classes, static_cast<int>(level));
 }
 
 }  // namespace
 
-void class_weights(p::Env& env) {
-  p::Table& classes = env.tables.area(2);
+void class_weights(p::Env& env, p::Table& intclass, p::Table& classes) {
+  // Record order: the rows of one page stand together.
+  intclass.open("intclass");
   classes.open("ipc");
   env.files.erase("vos.dbf");
   classes.copy_to("vos");
@@ -81,10 +80,10 @@ void class_weights(p::Env& env) {
   // run's hits.
   classes.replace_all([](p::Table& t) { t.set_number("weight", 0); });
 
-  weigh_level(env, 3);
-  env.tables.flush_all();
-  weigh_level(env, 4);
-  env.tables.flush_all();
+  weigh_level(env, intclass, classes, 3);
+  classes.flush();
+  weigh_level(env, intclass, classes, 4);
+  classes.flush();
 }
 
 }  // namespace patmap::stats

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "extract/tables.h"
-#include "platform/text.h"
 #include "platform/echo_session.h"
+#include "platform/structure_table.h"
+#include "platform/text.h"
 #include "stats/head_strip.h"
 #include "stats/phases.h"
 
@@ -42,25 +42,38 @@ std::string printed_location(std::string_view city, std::string_view state, std:
 
 bool outside_us(const p::Table& t) { return !p::equals_exact(t.text_view("country"), "US"); }
 
+// "words.dbf", made empty from its field list in `words`.
+void create_words_table(p::Env& env, p::Table& words) {
+  env.files.erase("temp.dbf");
+  words.create_structure("temp");
+  p::empty_structure(words);
+  p::make_table_from_rows(words, env.files, "words",
+                          {{"word", "c", 80, {}},
+                           {"varname", "c", 10, {}},
+                           {"patcount", "n", 6, 0},
+                           {"wordcount", "n", 6, 0},
+                           {"fwordcount", "n", 10, 5}});
+  words.open("words");
+}
+
 // One location per entry of a unique index on city, state and country, in key
 // order: a `words` record and a line of the location list each.
-void location_list(p::Env& env, const std::string& table, bool& unique_indexing) {
-  p::Table& words = env.tables.area(1);
-  p::Table& temp2 = env.tables.area(2);
+void location_list(p::Env& env, const LocationTables& tables, const std::string& inventors) {
+  p::Table& words = tables.words;
+  p::Table& temp2 = tables.copy;
 
-  temp2.open(table);
+  temp2.open(inventors);
   env.files.erase("temp2.dbf");
   temp2.copy_to("temp2");
   temp2.open("temp2");
   // Abroad the state plays no part: "XX" makes one key per city and country.
   temp2.replace_all([](p::Table& t) { t.set_text("state", "XX"); }, outside_us);
 
-  unique_indexing = true;
-  temp2.create_index("city2", "city+state+country", unique_indexing);
+  temp2.create_index("city2", "city+state+country", /*unique=*/true);
 
   env.files.erase("temp.txt");
   {
-    platform::EchoSession echo(env.console, env.errors, env.files, "temp.txt");
+    p::EchoSession echo(env.console, env.errors, env.files, "temp.txt");
     for (temp2.go_top(); !temp2.eof(); temp2.skip()) {
       std::string city = temp2.text("city");
       std::string state = temp2.text("state");
@@ -72,52 +85,51 @@ void location_list(p::Env& env, const std::string& table, bool& unique_indexing)
     // The list's last line gets its line end from this empty line.
     env.console.print_line("");
   }
-  head_strip_copy(env.files, {"temp.txt", "cit_" + table + ".txt", 4, "", BlockConversion::kNone});
+  head_strip_copy(env.files, {"temp.txt", "cit_" + inventors + ".txt", 4, "", BlockConversion::kNone});
 
   temp2.close_indexes();
-  unique_indexing = false;
   env.tables.close_all();
 }
 
 // `wordcount` and `fwordcount`, one inventor record at a time.
-void record_counts(p::Env& env, const std::string& table, bool unique_indexing) {
-  p::Table& ti = env.tables.area(3);
-  p::Table& words = env.tables.area(1);
-  p::Table& temp2 = env.tables.area(2);
+void record_counts(p::Env& env, const LocationTables& tables, const std::string& inventors) {
+  p::Table& words = tables.words;
+  p::Table& temp2 = tables.copy;
+  p::Table& ti = tables.patents;
 
   ti.open("ti", {"nr"});
   words.open("words");
-  words.create_index("word", "word", unique_indexing);
+  words.create_index("word", "word", /*unique=*/false);
   temp2.open("temp2");
 
-  const std::string count_field = "nr" + table;
+  const std::string count_field = "nr" + inventors;
   for (temp2.go_top(); !temp2.eof(); temp2.skip()) {
     std::string word = location_string(temp2.text("city"), temp2.text("state"), temp2.text("country"));
     // The whole key, trailing blanks included: page "n1" must not find "n10".
     ti.seek(temp2.text("nr"));
     // Past the end when the page is not found: the count reads 0.
-    double inventors = ti.number(count_field);
+    double count = ti.number(count_field);
     if (words.seek(word)) {
       words.set_number("wordcount", words.number("wordcount") + 1);
       // Stored, and so rounded to its decimals, after every addition.
-      if (inventors > 0) words.set_number("fwordcount", words.number("fwordcount") + 1 / inventors);
+      if (count > 0) words.set_number("fwordcount", words.number("fwordcount") + 1 / count);
     }
   }
   env.tables.close_all();
 }
 
 // `patcount`, one patent and one distinct location of that patent at a time.
-void patent_counts(p::Env& env, bool unique_indexing) {
-  p::Table& ti = env.tables.area(1);
-  p::Table& temp2 = env.tables.area(2);
-  p::Table& words = env.tables.area(3);
+void patent_counts(const LocationTables& tables) {
+  p::Table& words = tables.words;
+  p::Table& temp2 = tables.copy;
+  p::Table& ti = tables.patents;
 
   ti.open("ti");
   temp2.open("temp2");
   // Replaces the page extraction's index file of the same name on "ti.dbf".
-  temp2.create_index("nr", "nr+city+state+country", unique_indexing);
+  temp2.create_index("nr", "nr+city+state+country", /*unique=*/false);
   words.open("words");
-  words.create_index("word", "word", unique_indexing);
+  words.create_index("word", "word", /*unique=*/false);
 
   for (ti.go_top(); !ti.eof(); ti.skip()) {
     const std::string page = ti.text("nr");
@@ -144,12 +156,11 @@ void patent_counts(p::Env& env, bool unique_indexing) {
 
 }  // namespace
 
-void location_statistics(p::Env& env, const std::string& table) {
-  extract::create_words_table(env.tables);
-  bool unique_indexing = false;
-  location_list(env, table, unique_indexing);
-  record_counts(env, table, unique_indexing);
-  patent_counts(env, unique_indexing);
+void location_statistics(p::Env& env, const LocationTables& tables, const std::string& inventors) {
+  create_words_table(env, tables.words);
+  location_list(env, tables, inventors);
+  record_counts(env, tables, inventors);
+  patent_counts(tables);
   env.tables.close_all();
 }
 

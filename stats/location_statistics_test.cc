@@ -5,11 +5,11 @@
 
 #include <cstdio>
 
-#include "extract/tables.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/test_scratch.h"
 #include "stats/phases.h"
+#include "tests/support/table_layout.h"
 
 namespace {
 
@@ -37,9 +37,21 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
   Recording errors;
   {
     p::Workspace tables(errors, p::FileSystem::posix());
-    patmap::extract::create_record_tables(tables);
-    p::Table& ti = tables.area(patmap::extract::kTi);
-    p::Table& inv = tables.area(patmap::extract::kInv);
+    // Only the fields the phase reads, as the page extraction lays them out.
+    p::Table::create(p::FileSystem::posix(), "ti", {{"nr", 'C', 10, 0}, {"patnr", 'C', 15, 0}, {"nrinv", 'N', 3, 0}},
+                     errors);
+    p::Table::create(p::FileSystem::posix(), "inv",
+                     {{"nr", 'C', 10, 0},
+                      {"inv", 'C', 160, 0},
+                      {"invnr", 'N', 3, 0},
+                      {"city", 'C', 60, 0},
+                      {"state", 'C', 2, 0},
+                      {"country", 'C', 2, 0}},
+                     errors);
+    tables.area(2).open("ti");
+    tables.area(5).open("inv");
+    p::Table& ti = tables.area(2);
+    p::Table& inv = tables.area(5);
     // n3 leaves `nrinv` blank.
     const std::vector<std::pair<const char*, int>> patents = {
         {"n1", 2}, {"n2", 0}, {"n3", -1}, {"n4", 7}, {"n110", 2}};
@@ -73,8 +85,8 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
     std::FILE* out = std::tmpfile();
     auto console = p::Console::make_headless(in, out);
     p::Env env{*console, errors, tables, p::FileSystem::posix()};
-    patmap::stats::patent_number_list(env);
-    patmap::stats::location_statistics(env, "inv");
+    patmap::stats::patent_number_list(env, tables.area(1));
+    patmap::stats::location_statistics(env, {tables.area(1), tables.area(2), tables.area(3)}, "inv");
     console.reset();
     std::fclose(in);
     std::fclose(out);
@@ -100,6 +112,21 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
   std::vector<std::string> want(14, "  ");
   want[5] = "DE";
   EXPECT_EQ(states, want);
+
+  // "words.dbf" as made from its structure rows, which "temp.dbf" keeps.
+  patmap::testing::expect_layout(scratch_.read("words.dbf"), false,
+                                 {{"WORD", 'C', 80, 0},
+                                  {"VARNAME", 'C', 10, 0},
+                                  {"PATCOUNT", 'N', 6, 0},
+                                  {"WORDCOUNT", 'N', 6, 0},
+                                  {"FWORDCOUNT", 'N', 10, 5}},
+                                 113, 4);
+  std::string temp = scratch_.read("temp.dbf");
+  std::size_t header = 32 * 5 + 1;
+  EXPECT_EQ(temp.substr(header, 5 * 19), std::string(" word      c 80    ") + " varname   c 10    " +
+                                             " patcount  n  6   0" + " wordcount n  6   0" +
+                                             " fwordcountn 10   5");
+  EXPECT_EQ(temp[header + 5 * 19], '\x1a');
 }
 
 }  // namespace

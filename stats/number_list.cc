@@ -7,9 +7,8 @@ namespace patmap::stats {
 
 namespace p = patmap::platform;
 
-void patent_number_list(p::Env& env) {
+void patent_number_list(p::Env& env, p::Table& ti) {
   // No index: the list follows record order, which is page order.
-  p::Table& ti = env.tables.area(1);
   ti.open("ti");
 
   env.files.erase("list0.txt");
