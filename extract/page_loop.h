@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/table.h"
+#include "platform/workspace.h"
 
 namespace patmap::extract {
 

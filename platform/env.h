@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "platform/table.h"
+#include "platform/workspace.h"
 
 namespace patmap::platform {
 

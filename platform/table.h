@@ -204,22 +204,4 @@ class Table {
   std::unique_ptr<Impl> impl_;
 };
 
-// The numbered work areas. Phases hold references to the areas they use.
-class Workspace {
- public:
-  static constexpr int kAreas = 16;
-  Workspace(ErrorHandler& errors, FileSystem& fs);
-  Table& area(int n);  // 1 .. kAreas; std::out_of_range otherwise
-  FileSystem& files();
-  // Writes back every open table (Table::flush), so that a stop that cannot
-  // be handled loses no more than what comes after.
-  void flush_all();
-  // Closes the table of every area.
-  void close_all();
-
- private:
-  FileSystem& fs_;
-  std::vector<std::unique_ptr<Table>> areas_;
-};
-
 }  // namespace patmap::platform

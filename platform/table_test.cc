@@ -1,4 +1,5 @@
 #include "platform/table.h"
+#include "platform/workspace.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

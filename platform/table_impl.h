@@ -1,0 +1,108 @@
+// The state behind a Table: the record store, the memo file, the open
+// indexes, the record pointer and the filter. Internal to the table engine;
+// its methods are defined by concern: records and fields in table.cc, order
+// and moves in table_cursor.cc, indexes in table_indexes.cc.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf_file.h"
+#include "platform/file_system.h"
+#include "platform/index.h"
+#include "platform/memo_file.h"
+#include "platform/table.h"
+
+namespace patmap::platform {
+
+// "ti" -> "ti.dbf"; a name that already has the extension keeps it.
+std::string with_extension(std::string_view name, std::string_view ext);
+// The memo file of the table `name`: "ti" -> "ti.dbt".
+std::string memo_path_of(std::string_view name);
+inline bool numeric_type(char t) { return t == 'N' || t == 'F'; }
+
+struct Table::Impl {
+  Impl(Table& self, ErrorHandler& errors, FileSystem& fs) : self(self), errors(errors), fs(fs) {}
+
+  Table& self;
+  ErrorHandler& errors;
+  FileSystem& fs;
+  std::string name;
+  std::string dbf_path;
+  std::string dbt_path;
+  DbfFile dbf;
+  MemoFile memo;
+  bool open = false;
+  std::int64_t pos = 0;  // 0: past the end
+  bool found = false;
+  std::vector<std::unique_ptr<Index>> indexes;  // the first is the controlling order
+  RecordCondition filter;
+  std::string scratch;  // memo text behind text_view
+
+  // --- errors ---------------------------------------------------------------
+  void report(std::string message, std::string subject) { errors.report(Error{std::move(message), std::move(subject)}); }
+  std::string file_label() const { return dbf_path.empty() ? std::string("no table open") : dbf_path; }
+  std::string field_subject(int i) const;
+  std::string field_subject(std::string_view field_name) const;
+
+  // --- structure --------------------------------------------------------------
+  const std::vector<FieldSpec>& fields() const { return dbf.layout().fields; }
+  int field_count() const { return static_cast<int>(fields().size()); }
+  int offset(int i) const { return dbf.layout().offsets[static_cast<std::size_t>(i)]; }
+  int find_field(std::string_view field_name) const;
+  // The field's index, or -1 after reporting it unknown.
+  int resolve(std::string_view field_name);
+  bool valid_index(int i);
+
+  // --- records ----------------------------------------------------------------
+  bool at_end() const { return pos < 1 || pos > dbf.count(); }
+  const std::string& record(std::int64_t recno);
+  // The stored part of the field (without the blanks past the stored bytes).
+  std::string_view stored(const std::string& rec, int i) const;
+  std::string padded(std::string_view bytes, int width) const;
+  std::string key_of(const Index& idx, std::int64_t recno);
+  bool ensure_open();
+  bool ensure_writable();
+  // Stores `value` (at most the field's width) into field i of the current
+  // record and brings the open indexes up to date.
+  void store(int i, std::string_view value);
+  std::int64_t append_record();
+  std::string memo_text(int i);
+
+  // --- order and filter -------------------------------------------------------
+  Index* controlling() const { return indexes.empty() ? nullptr : indexes.front().get(); }
+  bool passes(std::int64_t recno);
+  Index::It entry_of(const Index& idx, std::int64_t recno);
+  std::int64_t first_candidate();
+  std::int64_t last_candidate();
+  std::int64_t next_candidate(std::int64_t recno);
+  std::int64_t prev_candidate(std::int64_t recno);
+  // From `r` on (in the order), the first record that passes the filter; 0 for none.
+  std::int64_t forward_passing(std::int64_t r);
+  std::int64_t backward_passing(std::int64_t r);
+  void go_top() { pos = forward_passing(first_candidate()); }
+  void skip(std::int64_t n);
+
+  // --- indexes ------------------------------------------------------------------
+  // Checks a key expression against the fields; fills the index's fields,
+  // expression and key length. "" or what is wrong.
+  std::string parse_expression(std::string_view expression, Index& idx);
+  void fill(Index& idx);
+  // Writes the index file when it has changed, so that it is whole on disk at
+  // every moment; reports a failure. An index file that could not be written
+  // is erased rather than left to disagree with its table.
+  void write_index(Index& idx, std::vector<Error>* later = nullptr);
+  void write_indexes(std::vector<Error>* later = nullptr);
+  void close_indexes(std::vector<Error>* later = nullptr);
+  std::unique_ptr<Index> load_index(std::string_view index_name);
+
+  // --- closing ------------------------------------------------------------------
+  // Writes back the records, the header and the changed index files.
+  void flush(std::vector<Error>* later = nullptr);
+  void close();
+};
+
+}  // namespace patmap::platform

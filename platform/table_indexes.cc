@@ -1,0 +1,172 @@
+#include "platform/table.h"
+
+#include <algorithm>
+
+#include "platform/idx_file.h"
+#include "platform/table_impl.h"
+#include "platform/text.h"
+
+namespace patmap::platform {
+
+// --- Impl: indexes -----------------------------------------------------------------
+
+std::string Table::Impl::parse_expression(std::string_view expression, Index& idx) {
+  idx.fields.clear();
+  idx.key_length = 0;
+  std::string normal;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t plus = expression.find('+', start);
+    std::string part = upper(trim(expression.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start)));
+    int f = find_field(part);
+    if (part.empty()) return "invalid key expression \"" + std::string(expression) + "\"";
+    if (f < 0) return "unknown field " + part + " in key expression";
+    if (fields()[static_cast<std::size_t>(f)].type != 'C') return "only character fields can form a key (" + part + ")";
+    idx.fields.push_back(f);
+    idx.key_length += fields()[static_cast<std::size_t>(f)].width;
+    if (!normal.empty()) normal += '+';
+    normal += part;
+    if (plus == std::string_view::npos) break;
+    start = plus + 1;
+  }
+  if (idx.key_length > kIdxMaxKey) return "key longer than " + std::to_string(kIdxMaxKey) + " bytes";
+  idx.expression = normal;
+  return "";
+}
+
+void Table::Impl::fill(Index& idx) {
+  idx.clear();
+  for (std::int64_t r = 1; r <= dbf.count(); ++r) idx.insert(key_of(idx, r), static_cast<std::uint32_t>(r));
+}
+
+void Table::Impl::write_index(Index& idx, std::vector<Error>* later) {
+  if (!idx.dirty) return;
+  std::vector<IdxEntryRef> refs;
+  for (Index::It it : idx.view()) refs.push_back({it->key, it->recno});
+  std::string bytes = build_idx_file(refs, idx.key_length, idx.unique, idx.expression);
+  idx.dirty = false;
+  Status s = replace_file(fs, idx.path, bytes);
+  if (!s.ok()) {
+    fs.erase(idx.path);
+    Error e{"the index file cannot be written", idx.path + s.in_parentheses()};
+    if (later) later->push_back(e);
+    else errors.report(e);
+  }
+}
+
+void Table::Impl::write_indexes(std::vector<Error>* later) {
+  for (auto& idx : indexes) write_index(*idx, later);
+}
+
+void Table::Impl::close_indexes(std::vector<Error>* later) {
+  auto closing = std::move(indexes);
+  indexes.clear();
+  for (auto& idx : closing) write_index(*idx, later);
+}
+
+std::unique_ptr<Index> Table::Impl::load_index(std::string_view index_name) {
+  auto idx = std::make_unique<Index>();
+  idx->path = with_extension(index_name, ".idx");
+  std::unique_ptr<File> file;
+  if (Status s = fs.open_read(idx->path, &file); !s.ok()) {
+    report("the file cannot be opened", idx->path + s.in_parentheses());
+    return nullptr;
+  }
+  IdxContents contents;
+  std::string problem = parse_idx_file(*file, contents);
+  if (problem.empty()) {
+    problem = parse_expression(contents.expression, *idx);
+    if (!problem.empty()) problem = "its key expression does not fit the table: " + problem;
+  }
+  if (problem.empty() && idx->key_length != contents.key_length)
+    problem = "its key length " + std::to_string(contents.key_length) + " does not match the fields of " + idx->expression;
+  if (problem.empty()) {
+    for (const auto& e : contents.entries)
+      if (e.second < 1 || e.second > dbf.count()) {
+        problem = "record number " + std::to_string(e.second) + " lies outside the table";
+        break;
+      }
+  }
+  if (!problem.empty()) {
+    report("malformed index file: " + problem, idx->path);
+    return nullptr;
+  }
+  // The entries in memory always come from the records, so that keeping
+  // them up to date stays exact; the file must agree with them.
+  idx->unique = contents.unique;
+  fill(*idx);
+  std::vector<Index::It> view = idx->view();
+  bool same = view.size() == contents.entries.size();
+  for (std::size_t i = 0; same && i < view.size(); ++i)
+    same = view[i]->recno == contents.entries[i].second && view[i]->key == contents.entries[i].first;
+  if (!same) report("the index does not match its table " + dbf_path, idx->path);
+  return idx;
+}
+
+// --- indexes ------------------------------------------------------------------------
+
+void Table::create_index(std::string_view name, std::string_view key_expression, bool unique) {
+  Impl& m = *impl_;
+  if (!m.ensure_open()) return;
+  auto idx = std::make_unique<Index>();
+  idx->path = with_extension(name, ".idx");
+  std::string problem = m.parse_expression(key_expression, *idx);
+  if (!problem.empty()) {
+    m.report(problem, idx->path);
+    return;
+  }
+  idx->unique = unique;
+  // An open index always holds every record's current key, so the same index
+  // already open is what a rebuild would give: it only becomes the sole open
+  // index again. This keeps a rebuild after every appended record cheap.
+  bool kept = false;
+  for (auto& open_idx : m.indexes) {
+    if (open_idx->path == idx->path && open_idx->expression == idx->expression && open_idx->unique == unique) {
+      idx = std::move(open_idx);
+      kept = true;
+      break;
+    }
+  }
+  if (!kept) m.fill(*idx);
+  idx->dirty = true;  // the file is replaced when the index closes
+  m.indexes.erase(std::remove(m.indexes.begin(), m.indexes.end(), nullptr), m.indexes.end());
+  m.close_indexes();
+  m.indexes.push_back(std::move(idx));
+  m.found = false;
+  m.go_top();
+}
+
+void Table::open_index(std::string_view name) {
+  Impl& m = *impl_;
+  if (!m.ensure_open()) return;
+  m.close_indexes();
+  if (auto idx = m.load_index(name)) m.indexes.push_back(std::move(idx));
+  m.go_top();
+}
+
+void Table::close_indexes() { impl_->close_indexes(); }
+
+bool Table::seek(std::string_view key) {
+  Impl& m = *impl_;
+  m.found = false;
+  if (!m.ensure_open()) return false;
+  Index* idx = m.controlling();
+  if (!idx) {
+    m.report("no index is open", m.dbf_path);
+    m.pos = 0;
+    return false;
+  }
+  auto it = idx->lower_bound(key);
+  while (it != idx->end() && !m.passes(it->recno)) it = idx->next(it);
+  if (it != idx->end() && begins_with(it->key, key)) {
+    m.pos = it->recno;
+    m.found = true;
+  } else {
+    m.pos = 0;
+  }
+  return m.found;
+}
+
+bool Table::found() const { return impl_->found; }
+
+}  // namespace patmap::platform

@@ -1,0 +1,36 @@
+#include "platform/workspace.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace patmap::platform {
+
+Workspace::Workspace(ErrorHandler& errors, FileSystem& fs) : fs_(fs) {
+  for (int i = 0; i < kAreas; ++i) areas_.push_back(std::make_unique<Table>(errors, fs));
+}
+
+Table& Workspace::area(int n) {
+  if (n < 1 || n > kAreas) throw std::out_of_range("work area " + std::to_string(n));
+  return *areas_[static_cast<std::size_t>(n - 1)];
+}
+
+FileSystem& Workspace::files() { return fs_; }
+
+void Workspace::flush_all() {
+  for (auto& t : areas_) t->flush();
+}
+
+void Workspace::close_all() {
+  // Every area is closed even when a report ends the run on the way.
+  std::exception_ptr first;
+  for (auto& t : areas_) {
+    try {
+      t->close();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+}  // namespace patmap::platform

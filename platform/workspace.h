@@ -1,0 +1,32 @@
+// The numbered work areas: they own the program's open tables and close them
+// all at the end of a phase or of the run.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file_system.h"
+#include "platform/table.h"
+
+namespace patmap::platform {
+
+// The numbered work areas. Phases hold references to the areas they use.
+class Workspace {
+ public:
+  static constexpr int kAreas = 16;
+  Workspace(ErrorHandler& errors, FileSystem& fs);
+  Table& area(int n);  // 1 .. kAreas; std::out_of_range otherwise
+  FileSystem& files();
+  // Writes back every open table (Table::flush), so that a stop that cannot
+  // be handled loses no more than what comes after.
+  void flush_all();
+  // Closes the table of every area.
+  void close_all();
+
+ private:
+  FileSystem& fs_;
+  std::vector<std::unique_ptr<Table>> areas_;
+};
+
+}  // namespace patmap::platform
