@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace patmap::platform {
 
@@ -168,7 +169,12 @@ double val(std::string_view text) {
     if (k > j) i = k;
   }
   double result = 0.0;
-  std::from_chars(text.data() + start, text.data() + i, result, std::chars_format::general);
+  const auto read = std::from_chars(text.data() + start, text.data() + i, result, std::chars_format::general);
+  if (read.ec == std::errc::result_out_of_range) {
+    // Beyond the range of a double: the C reader's answer, infinity for an
+    // overflow and 0 (or the nearest tiny value) for an underflow.
+    result = std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
+  }
   if (result == 0.0) return 0.0;
   return negative ? -result : result;
 }

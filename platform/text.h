@@ -63,7 +63,9 @@ double round_half_away(double value, int decimals);
 
 // Text to number: skips leading blanks and tabs, reads an optional sign,
 // digits, an optional decimal part and an optional exponent, and stops at the
-// first other byte. 0 when the text does not begin with a number.
+// first other byte. 0 when the text does not begin with a number. Beyond the
+// range of a double the result is what a C reader gives: plus or minus
+// infinity ("9e999"), 0 or the nearest tiny value ("1e-999").
 double val(std::string_view text);
 
 // Natural logarithm; 0 for arguments that are not above 0.

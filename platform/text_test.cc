@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 using namespace patmap::platform;
@@ -118,6 +119,7 @@ TEST(Text, WholeNumberWithoutWidth) {
 }
 
 TEST(Text, TextToNumber) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
   struct Case { std::string text; double want; };
   const Case cases[] = {
       {" 2002</B>", 2002},
@@ -139,6 +141,13 @@ TEST(Text, TextToNumber) {
       {"1,000", 1},
       {"inf", 0},
       {"0x10", 0},
+      // beyond the range of a double, as a C reader reads it
+      {"9e999", kInfinity},
+      {" -9e999 Berlin", -kInfinity},
+      {"1e999", kInfinity},
+      {"1e-999", 0},
+      {"-1e-999", 0},
+      {"4.9e-324", 4.9e-324},
   };
   for (const auto& c : cases) EXPECT_EQ(val(c.text), c.want) << "'" << c.text << "'";
 }
