@@ -99,6 +99,19 @@ TEST(Text, NumberToText) {
       {1.0, 10, 5, "   1.00000"},
   };
   for (const auto& c : cases) EXPECT_EQ(str(c.v, c.w, c.d), c.want) << c.v << " " << c.w << "," << c.d;
+
+  // At a field's own width a longer text is written whole; only a value
+  // without digits to write stays asterisks.
+  const Case own[] = {
+      {7.0, 3, 0, "  7"},
+      {123456.7, 8, 3, "123456.700"},
+      {1e10, 4, 0, "10000000000"},
+      {-1000.0, 4, 0, "-1000"},
+      {-0.00001, 8, 4, "  0.0000"},
+      {std::numeric_limits<double>::infinity(), 4, 0, "****"},
+      {1e306, 20, 3, "********************"},  // scaled to its decimals it is no longer finite
+  };
+  for (const auto& c : own) EXPECT_EQ(str_own_width(c.v, c.w, c.d), c.want) << c.v << " " << c.w << "," << c.d;
 }
 
 TEST(Text, RoundingBoundaryIsJustBelowOneHalf) {
