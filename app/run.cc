@@ -48,7 +48,8 @@ RunContext start_up_dialog(p::Env& env) {
 
   console.clear();
   console.write_at(13, 1, "Processing >> ");
-  console.write_at(14, 1, "(One can interrupt with Ctrl-Break.) ");
+  // Ctrl-C is this platform's interrupt key.
+  console.write_at(14, 1, "(One can interrupt with Ctrl-C.) ");
   return context;
 }
 

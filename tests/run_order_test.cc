@@ -47,6 +47,7 @@ TEST(RunOrder, AnyOtherKeySkipsTheDownloaderAndKeepsThePages) {
     EXPECT_EQ(dir.read("p1.htm"), "kept\n");
     EXPECT_EQ(dir.read("p1.txt"), "kept\r\n");
     EXPECT_FALSE(dir.exists("p7.txt"));  // old text copies go in every run
+    EXPECT_NE(run.output.find("\n(One can interrupt with Ctrl-C.) \n"), std::string::npos) << run.output;
   }
 }
 
