@@ -51,6 +51,16 @@ TEST(RunOrder, AnyOtherKeySkipsTheDownloaderAndKeepsThePages) {
   }
 }
 
+TEST(RunOrder, TheTranscriptShowsTheAnswers) {
+  TempDir dir;
+  dir.write("p10.htm", "ten");
+  auto run = run_program(dir, "n10\r\r");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("first? \nn\nBegin with number"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Any key >> \n        10\n"), std::string::npos) << run.output;
+  EXPECT_EQ(dir.read("p10.txt"), "ten");
+}
+
 TEST(RunOrder, NoInputDeletesNothing) {
   TempDir dir;
   install_fake_downloader(dir);
