@@ -2,6 +2,7 @@
 // the main procedure, and makes sure every open table is closed properly
 // however the run ends.
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "app/run.h"
@@ -15,22 +16,15 @@ int main() {
   platform::install_break_handler();
   int status = 0;
   std::string why;
-  {
+  try {
     auto console = platform::Console::make_default();
     platform::ConsoleErrorHandler errors(*console);
     platform::Workspace tables(errors);
     platform::Env env{*console, errors, tables};
-    try {
-      app::patmap(env);
-    } catch (const platform::RunEnded& ended) {
-      status = ended.status();
-      why = ended.what();
-    }
-    // Whatever ended the run, the tables written so far are closed properly.
-    try {
-      tables.close_all();
-    } catch (const platform::RunEnded&) {
-    }
+    status = app::run_and_close(tables, [&env] { app::patmap(env); }, why);
+  } catch (const std::exception& failure) {  // before any table was open
+    status = 2;
+    why = std::string("unexpected failure: ") + failure.what();
   }  // the console gives the terminal back here
   if (status != 0) std::fprintf(stderr, "patmap: run ended: %s\n", why.c_str());
   return status;

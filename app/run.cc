@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <exception>
+
 #include "diversity/ipc_rao.h"
 #include "extract/convert.h"
 #include "extract/page_loop.h"
@@ -87,6 +89,35 @@ void patmap(p::Env& env) {
   // The second matrix is looked for only when the first exists.
   if (p::file_exists("cos_ipc3.dbf") && p::file_exists("cos_ipc4.dbf")) diversity::ipc_rao(env);
   close_everything(env);
+}
+
+int run_and_close(p::Workspace& tables, const std::function<void()>& run, std::string& why) {
+  int status = 0;
+  try {
+    run();
+  } catch (const p::RunEnded& ended) {
+    status = ended.status();
+    why = ended.what();
+  } catch (const std::exception& failure) {
+    status = 2;
+    why = std::string("unexpected failure: ") + failure.what();
+  } catch (...) {
+    status = 2;
+    why = "unexpected failure";
+  }
+  // Whatever ended the run, the tables written so far are closed properly. A
+  // Quit asked while closing changes nothing: the run has ended already.
+  try {
+    tables.close_all();
+  } catch (const p::RunEnded&) {
+  } catch (const std::exception& failure) {
+    if (status == 0) why = std::string("unexpected failure while closing the tables: ") + failure.what();
+    status = 2;
+  } catch (...) {
+    if (status == 0) why = "unexpected failure while closing the tables";
+    status = 2;
+  }
+  return status;
 }
 
 }  // namespace patmap::app

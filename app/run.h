@@ -1,6 +1,7 @@
 // The main procedure: the start-up dialog and the fixed order of the phases.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/env.h"
@@ -19,5 +20,11 @@ RunContext start_up_dialog(platform::Env& env);
 
 // The whole run: the dialog, then every phase in its order.
 void patmap(platform::Env& env);
+
+// Calls `run`, then closes every table of `tables` whatever ended it, so no
+// cached record is lost. Returns the exit status: 0 when `run` returned, the
+// status of a RunEnded, 2 for any other exception; `why` then says what ended
+// the run.
+int run_and_close(platform::Workspace& tables, const std::function<void()>& run, std::string& why);
 
 }  // namespace patmap::app
