@@ -24,9 +24,31 @@ void close_everything(p::Env& env) {
   env.console.set_echo(nullptr);
 }
 
+// A line the user must see although the next screen wipes it: in the
+// headless transcript now, on standard error when the run is over.
+void tell(p::Console& console, Notices& notices, std::string text) {
+  console.note(text);
+  notices.push_back(std::move(text));
+}
+
+// What the downloader's end says to the user; "" when it ended well.
+std::string downloader_trouble(const p::CommandResult& result) {
+  switch (result.outcome) {
+    case p::CommandResult::kEnded:
+      return result.status == 0 ? "" : "patget.exe ended with exit status " + std::to_string(result.status) + ".";
+    case p::CommandResult::kSignalled:
+      return "patget.exe was ended by signal " + std::to_string(result.status) + ".";
+    case p::CommandResult::kNotFound:
+      return "patget.exe could not be started: it was not found.";
+    case p::CommandResult::kNotStarted:
+      return "patget.exe could not be started: " + result.reason + ".";
+  }
+  return {};
+}
+
 }  // namespace
 
-RunContext start_up_dialog(p::Env& env) {
+RunContext start_up_dialog(p::Env& env, Notices& notices) {
   p::Console& console = env.console;
   RunContext context;
 
@@ -34,10 +56,17 @@ RunContext start_up_dialog(p::Env& env) {
   std::string v2 = "Y";
   console.write_at(15, 2, "Run downloading of patents by patget.exe first? ");
   v2 = p::upper(console.edit_char(15, 51, v2));
-  if (p::begins_with(v2, "Y")) {
+  bool download = p::begins_with(v2, "Y");
+  // The pages go only when a downloader is there to fetch new ones.
+  if (download && p::find_program("patget.exe").empty()) {
+    tell(console, notices, "patget.exe was not found; the pages are kept.");
+    download = false;
+  }
+  if (download) {
     p::run_command("del p*.htm", &console);
     p::run_command("del p*.txt", &console);
-    p::run_command("\"patget.exe\"", &console);
+    const std::string trouble = downloader_trouble(p::run_command("\"patget.exe\"", &console));
+    if (!trouble.empty()) tell(console, notices, trouble);
   } else {
     p::run_command("del p*.txt", &console);
   }
@@ -55,8 +84,8 @@ RunContext start_up_dialog(p::Env& env) {
   return context;
 }
 
-void patmap(p::Env& env) {
-  RunContext context = start_up_dialog(env);
+void patmap(p::Env& env, Notices& notices) {
+  RunContext context = start_up_dialog(env, notices);
 
   extract::convert_pages(context.start);
   extract::create_record_tables(env.tables);

@@ -278,11 +278,15 @@ TEST(Console, HeadlessWritesTheAnswersWithoutEscapeSequences) {
   c.clear();
   c.write_at(15, 2, "Run downloading of patents by patget.exe first? ");
   c.edit_char(15, 51, "Y");
+  c.note("a note");  // among the plain lines, not on the screen
+  EXPECT_EQ(c.row_text(16), std::string(80, ' '));
+  EXPECT_EQ(c.cursor_row(), 15);
+  EXPECT_EQ(c.cursor_col(), 52);
   c.clear();
   c.write_at(16, 2, "Begin with number                            ");
   c.edit_number(16, 48, 10, 1);
   EXPECT_EQ(s.output(),
-            "Run downloading of patents by patget.exe first? \nn\n"
+            "Run downloading of patents by patget.exe first? \nn\na note\n"
             "Begin with number                            \n         5\n");
 }
 

@@ -122,10 +122,12 @@ TEST(Shell, TheCurrentFolderComesBeforePath) {
   fs::create_directory("bin");
   write_script(fs::path("bin") / "tool", "from-path.txt");
   PathSetting path("/nonexistent:" + (dir.path() / "bin").string());
+  EXPECT_EQ(find_program("tool"), (dir.path() / "bin" / "tool").string());
   run_command("tool one", nullptr);
   EXPECT_EQ(dir.read("from-path.txt"), "one\n");
 
   write_script("tool", "from-folder.txt");
+  EXPECT_EQ(find_program("tool"), "./tool");
   run_command("tool two", nullptr);
   EXPECT_EQ(dir.read("from-folder.txt"), "two\n");
   EXPECT_EQ(dir.read("from-path.txt"), "one\n");
@@ -136,20 +138,36 @@ TEST(Shell, TheCurrentFolderComesBeforePath) {
   EXPECT_EQ(dir.read("from-path.txt"), "three\n");
 }
 
-TEST(Shell, AMissingOrFailingProgramIsNotReported) {
+TEST(Shell, WhatBecameOfACommandShowsOnlyInItsResult) {
   ScratchDir dir;
   write_script("fails", "failed.txt", 3);
+  ScratchDir::write("killed", "#!/bin/sh\nkill -9 $$\n");
+  ScratchDir::write("garbage", "not a program\n");  // executable, but no format the system knows
+  for (const char* name : {"killed", "garbage"}) fs::permissions(name, fs::perms::owner_all);
+  fs::create_directory("tool");  // a folder of the program's name is not a program
   PathSetting path((dir.path() / "nowhere").string());
-  EXPECT_NO_THROW(run_command("fails x", nullptr));
-  EXPECT_EQ(dir.read("failed.txt"), "x\n");  // it ran, and its status is not used
-  EXPECT_NO_THROW(run_command("no-such-program", nullptr));
-  EXPECT_NO_THROW(run_command("\"no such.exe\"", nullptr));
-  EXPECT_NO_THROW(run_command("\"\"", nullptr));
-  EXPECT_NO_THROW(run_command("", nullptr));
-  EXPECT_NO_THROW(run_command(" \t ", nullptr));
-  // A folder of the program's name is not a program.
-  fs::create_directory("tool");
-  EXPECT_NO_THROW(run_command("tool", nullptr));
+
+  struct Case { std::string line; CommandResult::Outcome outcome; int status; std::string reason; };
+  const Case cases[] = {
+      {"fails x", CommandResult::kEnded, 3, ""},
+      {"killed", CommandResult::kSignalled, 9, ""},
+      {"garbage", CommandResult::kNotStarted, 0, "Exec format error"},
+      {"no-such-program", CommandResult::kNotFound, 0, ""},
+      {"\"no such.exe\"", CommandResult::kNotFound, 0, ""},
+      {"\"\"", CommandResult::kNotFound, 0, ""},
+      {"tool", CommandResult::kNotFound, 0, ""},
+      {"", CommandResult::kEnded, 0, ""},
+      {" \t ", CommandResult::kEnded, 0, ""},
+      {"del nothing*", CommandResult::kEnded, 0, ""},
+  };
+  for (const Case& c : cases) {
+    CommandResult result;
+    EXPECT_NO_THROW(result = run_command(c.line, nullptr)) << c.line;
+    EXPECT_EQ(result.outcome, c.outcome) << c.line;
+    EXPECT_EQ(result.status, c.status) << c.line;
+    EXPECT_EQ(result.reason, c.reason) << c.line;
+  }
+  EXPECT_EQ(dir.read("failed.txt"), "x\n");  // it ran to its end
 }
 
 TEST(Shell, TheConsoleGivesUpTheTerminalOnlyWhileAProgramRuns) {

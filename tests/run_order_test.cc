@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
+
 #include "tests/e2e_util.h"
 #include "tests/table_reader.h"
 
@@ -13,10 +17,22 @@ using patmap::testing::read_table;
 using patmap::testing::run_program;
 using patmap::testing::TempDir;
 
-// A downloader stand-in: records that it ran and leaves one page behind.
-void install_fake_downloader(const TempDir& dir) {
-  dir.write("patget.exe", "#!/bin/sh\necho ran > downloader-ran\nprintf 'fresh\\n' > p1.htm\n");
+// A downloader stand-in: records that it ran, leaves one page behind and
+// ends with `status`.
+void install_fake_downloader(const TempDir& dir, int status = 0) {
+  dir.write("patget.exe", "#!/bin/sh\necho ran > downloader-ran\nprintf 'fresh\\n' > p1.htm\nexit " +
+                              std::to_string(status) + "\n");
   chmod(dir.file("patget.exe").c_str(), 0755);
+}
+
+// Every file of `dir` with its bytes.
+std::map<std::string, std::string> files_of(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    std::string name = entry.path().filename().string();
+    files[name] = dir.read(name);
+  }
+  return files;
 }
 
 TEST(RunOrder, DownloaderRunsOnEnterEscOrY) {
@@ -32,7 +48,52 @@ TEST(RunOrder, DownloaderRunsOnEnterEscOrY) {
     EXPECT_FALSE(dir.exists("p2.htm"));  // every old page was deleted first
     EXPECT_FALSE(dir.exists("p7.txt"));
     EXPECT_EQ(dir.read("p1.txt"), "fresh\r\n");  // the conversion took the downloaded page
+    EXPECT_EQ(run.errors, "");
   }
+}
+
+TEST(RunOrder, WithoutADownloaderTheAnswerKeepsThePages) {
+  auto batch = [](const TempDir& dir) {
+    dir.write("p1.htm", "one\n");
+    dir.write("p2.htm", "two\n");
+    dir.write("p7.txt", "stale copy\n");
+  };
+  TempDir skipped;
+  batch(skipped);
+  ASSERT_EQ(run_program(skipped, "n\r\r").status, 0);
+  for (const char* first_key : {"\r", "\x1b", "y"}) {
+    TempDir dir;
+    batch(dir);
+    auto run = run_program(dir, std::string(first_key) + "\r\r");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(files_of(dir), files_of(skipped)) << "key " << int(first_key[0]);  // as after "N"
+    EXPECT_NE(run.output.find("first? \n" + std::string(first_key[0] == 'y' ? "y" : "Y") +
+                              "\npatget.exe was not found; the pages are kept.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.errors, "patmap: patget.exe was not found; the pages are kept.\n");
+  }
+}
+
+TEST(RunOrder, ADownloaderThatFailsIsReportedAndTheRunGoesOn) {
+  TempDir dir;
+  install_fake_downloader(dir, 3);
+  dir.write("p2.htm", "old page two\n");
+  auto run = run_program(dir, "y\r\r");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("first? \ny\npatget.exe ended with exit status 3.\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.errors, "patmap: patget.exe ended with exit status 3.\n");
+  EXPECT_FALSE(dir.exists("p2.htm"));
+  EXPECT_EQ(dir.read("p1.txt"), "fresh\r\n");  // whatever pages it left are read
+
+  TempDir broken;
+  broken.write("patget.exe", "not a program\n");
+  chmod(broken.file("patget.exe").c_str(), 0755);
+  broken.write("p1.htm", "old page\n");
+  run = run_program(broken, "y\ri\r");  // Ignore: with no page there is no index "nr"
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.errors, "patmap: patget.exe could not be started: Exec format error.\n");
+  EXPECT_FALSE(broken.exists("p1.htm"));
 }
 
 TEST(RunOrder, AnyOtherKeySkipsTheDownloaderAndKeepsThePages) {
