@@ -89,7 +89,11 @@ void patmap(p::Env& env, Notices& notices) {
 
   extract::convert_pages(context.start);
   extract::create_record_tables(env.tables);
-  extract::extract_pages(env.tables, context.start);
+  const long long missing = extract::extract_pages(env.tables, context.start);
+  // The batch ends at its first gap; a page beyond it would go unread without a word.
+  if (const long long later = extract::count_page_files_after(missing); later > 0)
+    notices.push_back("page file " + extract::page_file_name(missing) + " is missing; " + std::to_string(later) +
+                      (later == 1 ? " later page file was" : " later page files were") + " not read.");
   env.tables.close_all();
   p::erase_file("data.dbf");
 

@@ -1,5 +1,7 @@
 #include "extract/convert.h"
 
+#include <charconv>
+#include <filesystem>
 #include <string>
 
 #include "platform/error.h"
@@ -17,7 +19,7 @@ void convert_pages(long long start) {
   for (long long n = start;; ++n) {
     check_break();
     const std::string v2a = trim(str(n));
-    const std::string vinp = "p" + v2a + ".htm";
+    const std::string vinp = page_file_name(n);
     if (!file_exists(vinp)) return;
     const std::string vout = "p" + v2a + ".txt";
     // Neither the open nor the create is tested: a page that cannot be read
@@ -43,6 +45,25 @@ void convert_pages(long long start) {
     infile.close();
     outfile.close();
   }
+}
+
+std::string page_file_name(long long n) { return "p" + platform::trim(platform::str(n)) + ".htm"; }
+
+long long count_page_files_after(long long n) {
+  long long count = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(".", error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < 6 || name.front() != 'p' || !name.ends_with(".htm")) continue;
+    long long k = 0;
+    const char* first = name.data() + 1;
+    const char* last = name.data() + name.size() - 4;
+    const auto read = std::from_chars(first, last, k);
+    // Only the names the conversion would look for: "p04.htm" is never read.
+    if (read.ec != std::errc() || read.ptr != last || k <= n || page_file_name(k) != name) continue;
+    if (platform::file_exists(name)) ++count;
+  }
+  return count;
 }
 
 }  // namespace patmap::extract

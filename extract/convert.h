@@ -3,8 +3,17 @@
 // normalised to CR LF.
 #pragma once
 
+#include <string>
+
 namespace patmap::extract {
 
 void convert_pages(long long start);
+
+// The page file of page number `n`: "p<n>.htm".
+std::string page_file_name(long long n);
+
+// How many page files of numbers above `n` the current folder holds, named
+// as page_file_name() names them.
+long long count_page_files_after(long long n);
 
 }  // namespace patmap::extract

@@ -109,6 +109,17 @@ TEST(Convert, NegativeAndZeroPageNumbers) {
   EXPECT_FALSE(none.exists("p2.txt"));
 }
 
+TEST(Convert, PageFilesAfterANumber) {
+  ScratchDir dir;
+  for (const char* name : {"p1.htm", "p2.htm", "p4.htm", "p10.htm", "p-1.htm", "p04.htm", "p+5.htm", "P6.htm",
+                           "p7.txt", "p8.html", "p.htm", "p9x.htm"})
+    dir.write(name, "x");
+  std::filesystem::create_directory("p11.htm");  // a folder is not a page file
+  EXPECT_EQ(patmap::extract::count_page_files_after(3), 2);  // p4 and p10
+  EXPECT_EQ(patmap::extract::count_page_files_after(-3), 5);
+  EXPECT_EQ(patmap::extract::count_page_files_after(10), 0);
+}
+
 TEST(Convert, ACopyThatCannotBeCreatedGetsNothingAndTheRunGoesOn) {
   ScratchDir dir;
   dir.write("p1.htm", "one");

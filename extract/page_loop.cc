@@ -14,7 +14,7 @@
 
 namespace patmap::extract {
 
-void extract_pages(platform::Workspace& workspace, long long start) {
+long long extract_pages(platform::Workspace& workspace, long long start) {
   PageTables tables{workspace.area(kData),   workspace.area(kTi),  workspace.area(kPatref),
                     workspace.area(kLitref), workspace.area(kInv), workspace.area(kAss),
                     workspace.area(kUsclass), workspace.area(kIntclass)};
@@ -26,7 +26,7 @@ void extract_pages(platform::Workspace& workspace, long long start) {
     tables.data.delete_all();
     tables.data.pack();
     std::string v1a = "p" + v1 + ".txt";
-    if (!platform::file_exists(v1a)) break;
+    if (!platform::file_exists(v1a)) return n1;
     tables.data.import_text(v1a);
     Page page(tables.data, "n" + v1);
 

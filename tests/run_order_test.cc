@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/e2e_util.h"
 #include "tests/table_reader.h"
@@ -153,6 +154,23 @@ TEST(RunOrder, StartNumberZeroAndNegative) {
   run = run_program(zero, "n0\r\r");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(read_table(zero.file("ti")).size(), 2u);
+}
+
+TEST(RunOrder, AGapInThePageNumbersIsToldOnStandardErrorOnly) {
+  struct Case { std::vector<std::string> pages; std::string notice; };
+  const Case cases[] = {
+      {{"p1", "p2", "p4"}, "page file p3.htm is missing; 1 later page file was not read."},
+      {{"p1", "p2", "p4", "p9"}, "page file p3.htm is missing; 2 later page files were not read."},
+      {{"p2"}, "page file p1.htm is missing; 1 later page file was not read."},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& page : c.pages) dir.write(page + ".htm", page);
+    auto run = run_program(dir, "n\ri\r");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.errors, "patmap: " + c.notice + "\n");
+    EXPECT_EQ(run.output.find(c.notice), run.output.rfind(c.notice)) << "in the transcript too:\n" << run.output;
+  }
 }
 
 TEST(RunOrder, NoPageForTheStartNumberStillMakesEveryTable) {
