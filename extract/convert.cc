@@ -47,7 +47,10 @@ void convert_pages(long long start) {
   }
 }
 
-std::string page_file_name(long long n) { return "p" + platform::trim(platform::str(n)) + ".htm"; }
+std::string page_file_name(long long n) {
+  const std::string number = platform::trim(platform::str(n));
+  return "p" + number + ".htm";
+}
 
 long long count_page_files_after(long long n) {
   long long count = 0;
