@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <exception>
+
 #include "diversity/ipc_rao.h"
 #include "extract/convert.h"
 #include "extract/page_loop.h"
@@ -21,9 +23,31 @@ void close_everything(p::Env& env) {
   env.console.set_echo(nullptr);
 }
 
+// A line the user must see although the next screen wipes it: in the
+// headless transcript now, on standard error when the run is over.
+void tell(p::Console& console, Notices& notices, std::string text) {
+  console.note(text);
+  notices.push_back(std::move(text));
+}
+
+// What the downloader's end says to the user; "" when it ended well.
+std::string downloader_trouble(const p::CommandResult& result) {
+  switch (result.outcome) {
+    case p::CommandResult::kEnded:
+      return result.status == 0 ? "" : "patget.exe ended with exit status " + std::to_string(result.status) + ".";
+    case p::CommandResult::kSignalled:
+      return "patget.exe was ended by signal " + std::to_string(result.status) + ".";
+    case p::CommandResult::kNotFound:
+      return "patget.exe could not be started: it was not found.";
+    case p::CommandResult::kNotStarted:
+      return "patget.exe could not be started: " + result.reason + ".";
+  }
+  return {};
+}
+
 }  // namespace
 
-RunContext start_up_dialog(p::Env& env) {
+RunContext start_up_dialog(p::Env& env, Notices& notices) {
   p::Console& console = env.console;
   RunContext context;
 
@@ -31,12 +55,19 @@ RunContext start_up_dialog(p::Env& env) {
   std::string v2 = "Y";
   console.write_at(15, 2, "Run downloading of patents by patget.exe first? ");
   v2 = p::upper(console.edit_char(15, 51, v2));
-  if (p::begins_with(v2, "Y")) {
-    p::run_command("del p*.htm", &console, env.files);
-    p::run_command("del p*.txt", &console, env.files);
-    p::run_command("\"patget.exe\"", &console, env.files);
+  bool download = p::begins_with(v2, "Y");
+  // The pages go only when a downloader is there to fetch new ones.
+  if (download && p::find_program("patget.exe").empty()) {
+    tell(console, notices, "patget.exe was not found; the pages are kept.");
+    download = false;
+  }
+  if (download) {
+    env.shell.run("del p*.htm");
+    env.shell.run("del p*.txt");
+    const std::string trouble = downloader_trouble(env.shell.run("\"patget.exe\""));
+    if (!trouble.empty()) tell(console, notices, trouble);
   } else {
-    p::run_command("del p*.txt", &console, env.files);
+    env.shell.run("del p*.txt");
   }
 
   console.clear();
@@ -46,17 +77,22 @@ RunContext start_up_dialog(p::Env& env) {
 
   console.clear();
   console.write_at(13, 1, "Processing >> ");
-  console.write_at(14, 1, "(One can interrupt with Ctrl-Break.) ");
+  // Ctrl-C is this platform's interrupt key.
+  console.write_at(14, 1, "(One can interrupt with Ctrl-C.) ");
   return context;
 }
 
-void patmap(p::Env& env) {
-  RunContext context = start_up_dialog(env);
+void patmap(p::Env& env, Notices& notices) {
+  RunContext context = start_up_dialog(env, notices);
   p::Workspace& tables = env.tables;
 
   extract::convert_pages(env.files, context.start);
   extract::create_record_tables(tables);
-  extract::extract_pages(tables, context.start);
+  const long long missing = extract::extract_pages(tables, context.start);
+  // The batch ends at its first gap; a page beyond it would go unread without a word.
+  if (const long long later = extract::count_page_files_after(env.files, missing); later > 0)
+    notices.push_back("page file " + extract::page_file_name(missing) + " is missing; " + std::to_string(later) +
+                      (later == 1 ? " later page file was" : " later page files were") + " not read.");
   tables.close_all();
   env.files.erase("data.dbf");
 
@@ -93,19 +129,21 @@ RunOutcome run(p::Console& console, p::FileSystem& files) {
   RunOutcome outcome;
   p::ConsoleErrorHandler errors(console);
   p::Workspace tables(errors, files);
-  p::Env env{console, errors, tables, files};
+  p::Shell shell(files, &console);
+  p::Env env{console, errors, tables, files, shell};
+  Notices notices;
   std::string why;
   try {
-    patmap(env);
+    patmap(env, notices);
   } catch (const p::RunEnded& ended) {
     outcome.status = ended.status();
     why = ended.what();
   } catch (const std::exception& failure) {
     outcome.status = 2;
-    why = failure.what();
+    why = std::string("unexpected failure: ") + failure.what();
   } catch (...) {
     outcome.status = 2;
-    why = "an unknown failure";
+    why = "unexpected failure";
   }
   // Whatever ended the run, the tables written so far are closed properly,
   // without asking again.
@@ -113,9 +151,14 @@ RunOutcome run(p::Console& console, p::FileSystem& files) {
   try {
     tables.close_all();
   } catch (const std::exception& failure) {
-    outcome.notices.push_back(std::string("patmap: ") + failure.what());
+    if (outcome.status == 0) why = std::string("unexpected failure while closing the tables: ") + failure.what();
+    outcome.status = 2;
+  } catch (...) {
+    if (outcome.status == 0) why = "unexpected failure while closing the tables";
+    outcome.status = 2;
   }
-  if (outcome.status != 0) outcome.notices.insert(outcome.notices.begin(), "patmap: run ended: " + why);
+  for (const std::string& line : notices) outcome.notices.push_back("patmap: " + line);
+  if (outcome.status != 0) outcome.notices.push_back("patmap: run ended: " + why);
   for (const std::string& line : errors.unasked()) outcome.notices.push_back("patmap: " + line);
   return outcome;
 }

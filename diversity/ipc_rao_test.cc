@@ -83,7 +83,8 @@ class Diversity {
     std::rewind(in_);
     out_ = open_memstream(&out_buf_, &out_len_);
     console_ = p::Console::make_headless(in_, out_);
-    p::Env env{*console_, errors, tables_, p::FileSystem::posix()};
+    p::Shell shell(p::FileSystem::posix(), nullptr);
+    p::Env env{*console_, errors, tables_, p::FileSystem::posix(), shell};
     ipc_rao(env, {tables_.area(1), tables_.area(2), tables_.area(3)});
   }
   ~Diversity() {
@@ -252,7 +253,8 @@ TEST(IpcRao, QuitDuringTheComputationLeavesTheEarlierReport) {
   auto console = p::Console::make_headless(in, out);
   p::ConsoleErrorHandler errors(*console);
   p::Workspace tables(errors, p::FileSystem::posix());
-  p::Env env{*console, errors, tables, p::FileSystem::posix()};
+  p::Shell shell(p::FileSystem::posix(), nullptr);
+  p::Env env{*console, errors, tables, p::FileSystem::posix(), shell};
   EXPECT_THROW(ipc_rao(env, {tables.area(1), tables.area(2), tables.area(3)}), p::RunEnded);
   EXPECT_EQ(ScratchDir::read("ipc_rao.txt"), "earlier");
   tables.close_all();

@@ -1,5 +1,6 @@
 #include "extract/convert.h"
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,33 @@ void convert_pages(platform::FileSystem& fs, long long start) {
   for (long long n = start;; ++n) {
     platform::check_break();
     const std::string v2a = platform::trim(platform::str(n));
-    const std::string vinp = "p" + v2a + ".htm";
+    const std::string vinp = page_file_name(n);
     if (!fs.exists(vinp)) return;
     convert_page(fs, vinp, "p" + v2a + ".txt");
   }
+}
+
+std::string page_file_name(long long n) {
+  const std::string number = platform::trim(platform::str(n));
+  return "p" + number + ".htm";
+}
+
+long long count_page_files_after(platform::FileSystem& fs, long long n) {
+  long long count = 0;
+  std::vector<platform::FolderEntry> entries;
+  fs.list(&entries);
+  for (const platform::FolderEntry& entry : entries) {
+    const std::string& name = entry.name;
+    if (name.size() < 6 || name.front() != 'p' || !name.ends_with(".htm")) continue;
+    long long k = 0;
+    const char* first = name.data() + 1;
+    const char* last = name.data() + name.size() - 4;
+    const auto read = std::from_chars(first, last, k);
+    // Only the names the conversion would look for: "p04.htm" is never read.
+    if (read.ec != std::errc() || read.ptr != last || k <= n || page_file_name(k) != name) continue;
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace patmap::extract

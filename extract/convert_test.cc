@@ -109,6 +109,19 @@ TEST(Convert, NegativeAndZeroPageNumbers) {
   EXPECT_FALSE(none.exists("p2.txt"));
 }
 
+TEST(Convert, PageFilesAfterANumber) {
+  ScratchDir dir;
+  for (const char* name : {"p1.htm", "p2.htm", "p4.htm", "p10.htm", "p-1.htm", "p04.htm", "p+5.htm", "P6.htm",
+                           "p7.txt", "p8.html", "p.htm", "p9x.htm"})
+    dir.write(name, "x");
+  // The conversion takes a folder of a page's name for a page it cannot read.
+  std::filesystem::create_directory("p11.htm");
+  auto& disk = patmap::platform::FileSystem::posix();
+  EXPECT_EQ(patmap::extract::count_page_files_after(disk, 3), 3);  // p4, p10 and p11
+  EXPECT_EQ(patmap::extract::count_page_files_after(disk, -3), 6);
+  EXPECT_EQ(patmap::extract::count_page_files_after(disk, 10), 1);
+}
+
 TEST(Convert, ACopyThatCannotBeCreatedGetsNothingAndTheRunGoesOn) {
   ScratchDir dir;
   dir.write("p1.htm", "one");

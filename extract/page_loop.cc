@@ -17,7 +17,7 @@ namespace {
 constexpr long long kWriteBackPages = 1000;
 }
 
-void extract_pages(platform::Workspace& workspace, long long start) {
+long long extract_pages(platform::Workspace& workspace, long long start) {
   PageTables tables{workspace.area(kData),   workspace.area(kTi),  workspace.area(kPatref),
                     workspace.area(kLitref), workspace.area(kInv), workspace.area(kAss),
                     workspace.area(kUsclass), workspace.area(kIntclass)};
@@ -32,7 +32,7 @@ void extract_pages(platform::Workspace& workspace, long long start) {
     tables.data.delete_all();
     tables.data.pack();
     std::string v1a = "p" + v1 + ".txt";
-    if (!workspace.files().exists(v1a)) break;
+    if (!workspace.files().exists(v1a)) return n1;
     tables.data.import_text(v1a);
     Page page(tables.data, "n" + v1);
 

@@ -8,8 +8,8 @@
 namespace patmap::extract {
 
 // Runs with the tables of create_record_tables() open in work areas 1 to 8.
-// Ends at the first page number without a text copy, leaving the line table
-// empty and "ti.dbf" with its index "nr" open.
-void extract_pages(platform::Workspace& tables, long long start);
+// Ends at the first page number without a text copy, which it returns,
+// leaving the line table empty and "ti.dbf" with its index "nr" open.
+long long extract_pages(platform::Workspace& tables, long long start);
 
 }  // namespace patmap::extract

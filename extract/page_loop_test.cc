@@ -58,7 +58,7 @@ TEST_F(PageLoop, StartsAtTheStartNumberAndStopsAtTheFirstGap) {
   IgnoringErrorHandler errors;
   Workspace tables(errors, FileSystem::posix());
   patmap::extract::create_record_tables(tables);
-  patmap::extract::extract_pages(tables, 7);
+  EXPECT_EQ(patmap::extract::extract_pages(tables, 7), 9);  // the first number without a text copy
   Table& ti = tables.area(2);
   ti.close_indexes();
   std::vector<std::string> keys;

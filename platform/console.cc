@@ -94,7 +94,6 @@ std::string ScreenConsole::edit_char(int row, int col, std::string_view value) {
   std::string shown = value.empty() ? std::string(" ") : std::string(value.substr(0, 1));
   std::string result;
   draw_field(row, col, shown, true);
-  show_line(shown);
   while (true) {
     row_ = row;
     col_ = col;
@@ -117,6 +116,9 @@ std::string ScreenConsole::edit_char(int row, int col, std::string_view value) {
     // Backspace and other editing keys have nothing to do in a one-position field.
   }
   draw_field(row, col, shown, false);
+  // The line shows the answer, not the default, so a log of the run says
+  // what it did.
+  show_line(shown);
   row_ = row;
   col_ = clamp_col(col + 1);
   refresh();
@@ -139,7 +141,6 @@ long long ScreenConsole::edit_number(int row, int col, int width, long long valu
   int pos = 0;
   long long result = value;
   draw_field(row, col, shown, true);
-  show_line(shown);
   while (true) {
     row_ = row;
     col_ = col + std::min(pos, width - 1);
@@ -170,7 +171,9 @@ long long ScreenConsole::edit_number(int row, int col, int width, long long valu
       }
     }
   }
-  draw_field(row, col, str(static_cast<double>(result), width, 0), false);
+  shown = str(static_cast<double>(result), width, 0);
+  draw_field(row, col, shown, false);
+  show_line(shown);
   row_ = row;
   col_ = clamp_col(col + width);
   refresh();

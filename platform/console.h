@@ -51,6 +51,11 @@ class Console {
   // the screen scrolls up at the bottom), then `text`; the same line goes into
   // the echo file, when one is on.
   virtual void print_line(std::string_view text) = 0;
+  // A line for the record of the run that is no part of the screen: the
+  // headless console writes it among its plain lines; the terminal shows
+  // nothing, as the next screen would wipe it at once (tell the user once
+  // the terminal is given back instead).
+  virtual void note(std::string_view) {}
   // Waits for one key after showing `prompt` on a new line.
   virtual void wait_key(std::string_view prompt = "Press any key to continue ... ") = 0;
 

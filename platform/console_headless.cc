@@ -14,6 +14,7 @@ class HeadlessConsole : public ScreenConsole {
 
   void suspend() override { std::fflush(out_); }
   void resume() override {}
+  void note(std::string_view text) override { show_line(text); }
 
  protected:
   void show_line(std::string_view text) override {

@@ -107,11 +107,12 @@ TEST(Console, NumberFieldShowsItsValueRightAligned) {
   Scripted s("\r");
   s.console->edit_number(16, 48, 10, 1);
   EXPECT_EQ(s.console->row_text(16).substr(48, 10), "         1");
-  EXPECT_EQ(s.output(), "         1\n");  // the field as first shown
+  EXPECT_EQ(s.output(), "         1\n");  // the field as the entry ends
 
   Scripted t("-42\r");
   t.console->edit_number(16, 48, 10, 1);
   EXPECT_EQ(t.console->row_text(16).substr(48, 10), "       -42");
+  EXPECT_EQ(t.output(), "       -42\n");
 }
 
 namespace {
@@ -270,18 +271,23 @@ TEST(Console, ErrorQuestion) {
   }
 }
 
-TEST(Console, HeadlessWritesNoEscapeSequences) {
+// The plain lines show the answers given, so a log of the run says what it did.
+TEST(Console, HeadlessWritesTheAnswersWithoutEscapeSequences) {
   Scripted s("n5\r");
   Console& c = *s.console;
   c.clear();
   c.write_at(15, 2, "Run downloading of patents by patget.exe first? ");
   c.edit_char(15, 51, "Y");
+  c.note("a note");  // among the plain lines, not on the screen
+  EXPECT_EQ(c.row_text(16), std::string(80, ' '));
+  EXPECT_EQ(c.cursor_row(), 15);
+  EXPECT_EQ(c.cursor_col(), 52);
   c.clear();
   c.write_at(16, 2, "Begin with number                            ");
   c.edit_number(16, 48, 10, 1);
   EXPECT_EQ(s.output(),
-            "Run downloading of patents by patget.exe first? \nY\n"
-            "Begin with number                            \n         1\n");
+            "Run downloading of patents by patget.exe first? \nn\na note\n"
+            "Begin with number                            \n         5\n");
 }
 
 // Ctrl-C while a key is awaited ends the run with status 130. The break flag

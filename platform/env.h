@@ -1,9 +1,12 @@
-// What a phase of the program reaches the platform through.
+// What a phase of the program reaches the platform through: the console, the
+// error question, the open tables, the files and the shell. A phase reaches
+// the system in no other way.
 #pragma once
 
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
+#include "platform/shell.h"
 #include "platform/table.h"
 #include "platform/workspace.h"
 
@@ -14,6 +17,7 @@ struct Env {
   ErrorHandler& errors;
   Workspace& tables;
   FileSystem& files;
+  Shell& shell;
 };
 
 }  // namespace patmap::platform

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,23 +80,6 @@ bool is_program(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The current folder first, then each folder of PATH; "" when none has it.
-std::string find_program(const std::string& name) {
-  if (name.find('/') != std::string::npos) return is_program(name) ? name : std::string();
-  if (is_program("./" + name)) return "./" + name;
-  const char* env = std::getenv("PATH");
-  std::string_view path = env != nullptr ? env : "/bin:/usr/bin";
-  while (true) {
-    std::size_t colon = path.find(':');
-    std::string_view folder = path.substr(0, colon);
-    std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
-    if (is_program(candidate)) return candidate;
-    if (colon == std::string_view::npos) break;
-    path.remove_prefix(colon + 1);
-  }
-  return {};
-}
-
 // Gives the terminal to the child program for as long as it runs.
 class Handover {
  public:
@@ -112,33 +96,51 @@ class Handover {
   Console* console_;
 };
 
-void start_and_wait(std::vector<std::string> words, Console* console) {
+CommandResult start_and_wait(std::vector<std::string> words, Console* console) {
   std::string& first = words[0];
   if (first.size() >= 2 && first.front() == '"' && first.back() == '"') first = first.substr(1, first.size() - 2);
-  if (first.empty()) return;
-  std::string program = find_program(first);
-  if (program.empty()) return;  // a program that cannot be started is not reported, by design
+  std::string program = first.empty() ? std::string() : find_program(first);
+  if (program.empty()) return {CommandResult::kNotFound, 0, {}};
   Handover handover(console);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
+  if (int error = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ); error != 0)
+    return {CommandResult::kNotStarted, 0, std::strerror(error)};
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (WIFSIGNALED(status)) return {CommandResult::kSignalled, WTERMSIG(status), {}};
+  return {CommandResult::kEnded, WEXITSTATUS(status), {}};
 }
 
 }  // namespace
 
-void run_command(std::string_view line, Console* console, FileSystem& fs) {
-  std::vector<std::string> words = split_words(line);
-  if (words.empty()) return;
-  if (same_word(words[0], "del") || same_word(words[0], "erase")) {
-    delete_matching(words, fs);
-    return;
+std::string find_program(const std::string& name) {
+  if (name.find('/') != std::string::npos) return is_program(name) ? name : std::string();
+  if (is_program("./" + name)) return "./" + name;
+  const char* env = std::getenv("PATH");
+  std::string_view path = env != nullptr ? env : "/bin:/usr/bin";
+  while (true) {
+    std::size_t colon = path.find(':');
+    std::string_view folder = path.substr(0, colon);
+    std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
+    if (is_program(candidate)) return candidate;
+    if (colon == std::string_view::npos) break;
+    path.remove_prefix(colon + 1);
   }
-  start_and_wait(std::move(words), console);
+  return {};
+}
+
+CommandResult Shell::run(std::string_view line) {
+  std::vector<std::string> words = split_words(line);
+  if (words.empty()) return {};
+  if (same_word(words[0], "del") || same_word(words[0], "erase")) {
+    delete_matching(words, fs_);
+    return {};
+  }
+  return start_and_wait(std::move(words), console_);
 }
 
 }  // namespace patmap::platform

@@ -16,6 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One command line through a shell on the current folder.
+CommandResult run_command(std::string_view line, Console* console) {
+  Shell shell(FileSystem::posix(), console);
+  return shell.run(line);
+}
+
 std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
@@ -59,15 +65,15 @@ TEST(Shell, DelDeletesMatchingRegularFilesOfTheCurrentFolder) {
   dir.write(fs::path("p9.htm") / "p1.htm", "inside a subfolder");
   ScratchDir::write(dir.path().parent_path() / ("p" + dir.path().filename().string() + ".htm"), "outside");
 
-  run_command("del p*.htm", nullptr, patmap::platform::FileSystem::posix());
+  run_command("del p*.htm", nullptr);
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"p1.txt", "q1.htm", "p1.htmx", "xp1.htm", "p9.htm"}));
   EXPECT_TRUE(fs::exists(fs::path("p9.htm") / "p1.htm"));
   EXPECT_TRUE(fs::exists(dir.path().parent_path() / ("p" + dir.path().filename().string() + ".htm")));
   fs::remove(dir.path().parent_path() / ("p" + dir.path().filename().string() + ".htm"));
 
-  run_command("DEL\tp?.TXT", nullptr, patmap::platform::FileSystem::posix());  // any case, tab between the words
+  run_command("DEL\tp?.TXT", nullptr);  // any case, tab between the words
   EXPECT_FALSE(fs::exists("p1.txt"));
-  run_command("erase *1.htm*", nullptr, patmap::platform::FileSystem::posix());
+  run_command("erase *1.htm*", nullptr);
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"p9.htm"}));
 }
 
@@ -89,7 +95,7 @@ TEST(Shell, DelPatterns) {
   for (const auto& c : cases) {
     ScratchDir dir;
     for (const auto& name : all) dir.write(name, "x");
-    run_command("del " + c.pattern, nullptr, patmap::platform::FileSystem::posix());
+    run_command("del " + c.pattern, nullptr);
     EXPECT_EQ(names_in(dir.path()), c.left) << c.pattern;
   }
 }
@@ -98,7 +104,7 @@ TEST(Shell, DelLeavesSymbolicLinksAndTheirTargetsAlone) {
   ScratchDir dir;
   dir.write("target.dat", "x");
   fs::create_symlink("target.dat", "p1.htm");
-  run_command("del p*.htm", nullptr, patmap::platform::FileSystem::posix());
+  run_command("del p*.htm", nullptr);
   EXPECT_TRUE(fs::is_symlink("p1.htm"));
   EXPECT_TRUE(fs::exists("target.dat"));
 }
@@ -106,12 +112,12 @@ TEST(Shell, DelLeavesSymbolicLinksAndTheirTargetsAlone) {
 TEST(Shell, AProgramInTheCurrentFolderIsStartedDirectlyWithTheLinesWordsOnly) {
   ScratchDir dir;
   write_script("patget.exe", "ran.txt");
-  run_command("\"patget.exe\"", nullptr, patmap::platform::FileSystem::posix());  // enclosing double quotes are taken off
+  run_command("\"patget.exe\"", nullptr);  // enclosing double quotes are taken off
   EXPECT_TRUE(dir.exists("ran.txt"));
   EXPECT_EQ(dir.read("ran.txt"), "");  // no arguments
 
   // No shell sees the line: its special characters are plain bytes of the words.
-  run_command("patget.exe a;touch\t$HOME  'x y' >out *", nullptr, patmap::platform::FileSystem::posix());
+  run_command("patget.exe a;touch\t$HOME  'x y' >out *", nullptr);
   EXPECT_EQ(dir.read("ran.txt"), "a;touch\n$HOME\n'x\ny'\n>out\n*\n");
   EXPECT_FALSE(dir.exists("out"));
   EXPECT_FALSE(dir.exists("touch"));
@@ -122,34 +128,52 @@ TEST(Shell, TheCurrentFolderComesBeforePath) {
   fs::create_directory("bin");
   write_script(fs::path("bin") / "tool", "from-path.txt");
   PathSetting path("/nonexistent:" + (dir.path() / "bin").string());
-  run_command("tool one", nullptr, patmap::platform::FileSystem::posix());
+  EXPECT_EQ(find_program("tool"), (dir.path() / "bin" / "tool").string());
+  run_command("tool one", nullptr);
   EXPECT_EQ(dir.read("from-path.txt"), "one\n");
 
   write_script("tool", "from-folder.txt");
-  run_command("tool two", nullptr, patmap::platform::FileSystem::posix());
+  EXPECT_EQ(find_program("tool"), "./tool");
+  run_command("tool two", nullptr);
   EXPECT_EQ(dir.read("from-folder.txt"), "two\n");
   EXPECT_EQ(dir.read("from-path.txt"), "one\n");
 
   // A file that cannot be executed is passed over.
   fs::permissions("tool", fs::perms::owner_read | fs::perms::owner_write);
-  run_command("tool three", nullptr, patmap::platform::FileSystem::posix());
+  run_command("tool three", nullptr);
   EXPECT_EQ(dir.read("from-path.txt"), "three\n");
 }
 
-TEST(Shell, AMissingOrFailingProgramIsNotReported) {
+TEST(Shell, WhatBecameOfACommandShowsOnlyInItsResult) {
   ScratchDir dir;
   write_script("fails", "failed.txt", 3);
+  ScratchDir::write("killed", "#!/bin/sh\nkill -9 $$\n");
+  ScratchDir::write("garbage", "not a program\n");  // executable, but no format the system knows
+  for (const char* name : {"killed", "garbage"}) fs::permissions(name, fs::perms::owner_all);
+  fs::create_directory("tool");  // a folder of the program's name is not a program
   PathSetting path((dir.path() / "nowhere").string());
-  EXPECT_NO_THROW(run_command("fails x", nullptr, patmap::platform::FileSystem::posix()));
-  EXPECT_EQ(dir.read("failed.txt"), "x\n");  // it ran, and its status is not used
-  EXPECT_NO_THROW(run_command("no-such-program", nullptr, patmap::platform::FileSystem::posix()));
-  EXPECT_NO_THROW(run_command("\"no such.exe\"", nullptr, patmap::platform::FileSystem::posix()));
-  EXPECT_NO_THROW(run_command("\"\"", nullptr, patmap::platform::FileSystem::posix()));
-  EXPECT_NO_THROW(run_command("", nullptr, patmap::platform::FileSystem::posix()));
-  EXPECT_NO_THROW(run_command(" \t ", nullptr, patmap::platform::FileSystem::posix()));
-  // A folder of the program's name is not a program.
-  fs::create_directory("tool");
-  EXPECT_NO_THROW(run_command("tool", nullptr, patmap::platform::FileSystem::posix()));
+
+  struct Case { std::string line; CommandResult::Outcome outcome; int status; std::string reason; };
+  const Case cases[] = {
+      {"fails x", CommandResult::kEnded, 3, ""},
+      {"killed", CommandResult::kSignalled, 9, ""},
+      {"garbage", CommandResult::kNotStarted, 0, "Exec format error"},
+      {"no-such-program", CommandResult::kNotFound, 0, ""},
+      {"\"no such.exe\"", CommandResult::kNotFound, 0, ""},
+      {"\"\"", CommandResult::kNotFound, 0, ""},
+      {"tool", CommandResult::kNotFound, 0, ""},
+      {"", CommandResult::kEnded, 0, ""},
+      {" \t ", CommandResult::kEnded, 0, ""},
+      {"del nothing*", CommandResult::kEnded, 0, ""},
+  };
+  for (const Case& c : cases) {
+    CommandResult result;
+    EXPECT_NO_THROW(result = run_command(c.line, nullptr)) << c.line;
+    EXPECT_EQ(result.outcome, c.outcome) << c.line;
+    EXPECT_EQ(result.status, c.status) << c.line;
+    EXPECT_EQ(result.reason, c.reason) << c.line;
+  }
+  EXPECT_EQ(dir.read("failed.txt"), "x\n");  // it ran to its end
 }
 
 TEST(Shell, TheConsoleGivesUpTheTerminalOnlyWhileAProgramRuns) {
@@ -177,11 +201,11 @@ TEST(Shell, TheConsoleGivesUpTheTerminalOnlyWhileAProgramRuns) {
       ran_while_suspended = suspended == resumed && ScratchDir::exists("ran.txt");
     }
   } console;
-  run_command("prog", &console, patmap::platform::FileSystem::posix());
+  run_command("prog", &console);
   EXPECT_EQ(console.suspended, 1);
   EXPECT_EQ(console.resumed, 1);
   EXPECT_TRUE(console.ran_while_suspended);
-  run_command("del *.txt", &console, patmap::platform::FileSystem::posix());
-  run_command("missing-program", &console, patmap::platform::FileSystem::posix());
+  run_command("del *.txt", &console);
+  run_command("missing-program", &console);
   EXPECT_EQ(console.suspended, 1);  // nothing to give up for "del" or a program not found
 }

@@ -187,9 +187,11 @@ class Table {
   void copy_to(std::string_view new_name);
   // Writes the named fields of every record that passes the filter to the
   // text file `path`: fields separated by ",", a character field as "text"
-  // without its trailing blanks, a numeric field trimmed, each record's line
-  // ended by CR LF; no header and no end-of-file byte. Memo fields are left
-  // out; an unknown field is the platform's error and is left out.
+  // without its trailing blanks, a numeric field as its value at the field's
+  // width and decimals (whole when it needs more) without blanks, each
+  // record's line ended by CR LF; no header and no end-of-file byte. Memo
+  // fields are left out; an unknown field is the platform's error and is
+  // left out.
   void copy_delimited(const std::string& path, const std::vector<std::string>& fields);
   // Appends one record per line of the text file `path` (the import rules of
   // the line table: pieces up to and including a line feed, at most record

@@ -92,8 +92,9 @@ void Table::copy_delimited(const std::string& path, const std::vector<std::strin
         out.append('"');
       } else if (f.type == 'N' || f.type == 'F') {
         // A number goes out as its rendering at the field's width and
-        // decimals, whatever shape the stored text has (a blank reads 0).
-        out.append(trim(str(val(v), f.width, f.decimals)));
+        // decimals, whatever shape the stored text has (a blank reads 0);
+        // one that another tool stored wider than that is written whole.
+        out.append(trim(str_own_width(val(v), f.width, f.decimals)));
       } else {
         out.append(trim(v));
       }

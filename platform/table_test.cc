@@ -517,20 +517,22 @@ TEST(TableCopy, DelimitedCopyRendersNumbersWhateverTheirStoredShape) {
   {
     Table t(errors, FileSystem::posix());
     t.open(dir("odd"));
-    for (int i = 0; i < 3; ++i) t.append_blank();
+    for (int i = 0; i < 4; ++i) t.append_blank();
     t.close();
   }
-  // Other tools store numbers left-aligned, with a plus sign, or leave them blank.
+  // Other tools store numbers left-aligned, with a plus sign, too wide for the
+  // field's decimals, or leave them blank.
   std::string bytes = dir.read("odd.dbf");
   const std::size_t header = 32 * 2 + 1, record = 7;
   bytes.replace(header + 1, 6, "1.5   ");
   bytes.replace(header + record + 1, 6, " +2.00");
   bytes.replace(header + 2 * record + 1, 6, "      ");
+  bytes.replace(header + 3 * record + 1, 6, "1e10  ");
   dir.write("odd.dbf", bytes);
   Table t(errors, FileSystem::posix());
   t.open(dir("odd"));
   t.copy_delimited(dir("temp.txt"), {"x"});
-  EXPECT_EQ(dir.read("temp.txt"), "1.50\r\n2.00\r\n0.00\r\n");
+  EXPECT_EQ(dir.read("temp.txt"), "1.50\r\n2.00\r\n0.00\r\n10000000000.00\r\n");
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace patmap::platform {
 
@@ -98,19 +99,13 @@ double scaled_magnitude(double value, int decimals) {
   return whole;
 }
 
-}  // namespace
-
-double round_half_away(double value, int decimals) {
-  if (!std::isfinite(value)) return value;
-  double mag = scaled_magnitude(value, decimals) / std::pow(10.0, decimals);
-  if (mag == 0.0) return 0.0;
-  return value < 0 ? -mag : mag;
-}
-
-std::string str(double value, int width, int decimals) {
+// Number to text in `width`; a longer text becomes asterisks when
+// `stars_when_longer`, and is returned whole otherwise.
+std::string render(double value, int width, int decimals, bool stars_when_longer) {
   if (decimals < 0) decimals = 0;
-  if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width < 1 ? 10 : width), '*');
-  double mag = scaled_magnitude(value, decimals);
+  double mag = std::isfinite(value) ? scaled_magnitude(value, decimals) : value;
+  // Too large to scale, or no number at all: there are no digits to write.
+  if (!std::isfinite(mag)) return std::string(static_cast<std::size_t>(width < 1 ? 10 : width), '*');
   std::string digits;
   if (mag < 9007199254740992.0) {
     digits = std::to_string(static_cast<std::uint64_t>(mag));
@@ -127,11 +122,27 @@ std::string str(double value, int width, int decimals) {
   bool negative = value < 0 && mag != 0.0;
   std::string text = negative ? "-" + digits : digits;
   if (width > 0) {
-    if (text.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
+    if (text.size() > static_cast<std::size_t>(width)) {
+      if (stars_when_longer) return std::string(static_cast<std::size_t>(width), '*');
+      return text;
+    }
     text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   }
   return text;
 }
+
+}  // namespace
+
+double round_half_away(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  double mag = scaled_magnitude(value, decimals) / std::pow(10.0, decimals);
+  if (mag == 0.0) return 0.0;
+  return value < 0 ? -mag : mag;
+}
+
+std::string str(double value, int width, int decimals) { return render(value, width, decimals, true); }
+
+std::string str_own_width(double value, int width, int decimals) { return render(value, width, decimals, false); }
 
 std::string str(long long value) {
   std::string text = std::to_string(value);
@@ -168,7 +179,12 @@ double val(std::string_view text) {
     if (k > j) i = k;
   }
   double result = 0.0;
-  std::from_chars(text.data() + start, text.data() + i, result, std::chars_format::general);
+  const auto read = std::from_chars(text.data() + start, text.data() + i, result, std::chars_format::general);
+  if (read.ec == std::errc::result_out_of_range) {
+    // Beyond the range of a double: the C reader's answer, infinity for an
+    // overflow and 0 (or the nearest tiny value) for an underflow.
+    result = std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
+  }
   if (result == 0.0) return 0.0;
   return negative ? -result : result;
 }

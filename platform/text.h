@@ -54,6 +54,13 @@ std::string replace_bytes(std::string_view text, std::string_view from, std::str
 // asterisks.
 std::string str(double value, int width, int decimals);
 
+// Number to text without a given width, at the value's own width and
+// decimals (a numeric field's): as `str`, but a text that needs more than
+// `width` characters is returned whole. Only a value without digits to
+// write (not finite, or too large to scale to its decimals) still becomes
+// `width` asterisks.
+std::string str_own_width(double value, int width, int decimals);
+
 // A whole number as the platform renders it without a given width:
 // right-aligned in 10 positions, written whole when it needs more.
 std::string str(long long value);
@@ -63,7 +70,9 @@ double round_half_away(double value, int decimals);
 
 // Text to number: skips leading blanks and tabs, reads an optional sign,
 // digits, an optional decimal part and an optional exponent, and stops at the
-// first other byte. 0 when the text does not begin with a number.
+// first other byte. 0 when the text does not begin with a number. Beyond the
+// range of a double the result is what a C reader gives: plus or minus
+// infinity ("9e999"), 0 or the nearest tiny value ("1e-999").
 double val(std::string_view text);
 
 // Natural logarithm; 0 for arguments that are not above 0.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 using namespace patmap::platform;
@@ -98,6 +99,19 @@ TEST(Text, NumberToText) {
       {1.0, 10, 5, "   1.00000"},
   };
   for (const auto& c : cases) EXPECT_EQ(str(c.v, c.w, c.d), c.want) << c.v << " " << c.w << "," << c.d;
+
+  // At a field's own width a longer text is written whole; only a value
+  // without digits to write stays asterisks.
+  const Case own[] = {
+      {7.0, 3, 0, "  7"},
+      {123456.7, 8, 3, "123456.700"},
+      {1e10, 4, 0, "10000000000"},
+      {-1000.0, 4, 0, "-1000"},
+      {-0.00001, 8, 4, "  0.0000"},
+      {std::numeric_limits<double>::infinity(), 4, 0, "****"},
+      {1e306, 20, 3, "********************"},  // scaled to its decimals it is no longer finite
+  };
+  for (const auto& c : own) EXPECT_EQ(str_own_width(c.v, c.w, c.d), c.want) << c.v << " " << c.w << "," << c.d;
 }
 
 TEST(Text, RoundingBoundaryIsJustBelowOneHalf) {
@@ -118,6 +132,7 @@ TEST(Text, WholeNumberWithoutWidth) {
 }
 
 TEST(Text, TextToNumber) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
   struct Case { std::string text; double want; };
   const Case cases[] = {
       {" 2002</B>", 2002},
@@ -139,6 +154,13 @@ TEST(Text, TextToNumber) {
       {"1,000", 1},
       {"inf", 0},
       {"0x10", 0},
+      // beyond the range of a double, as a C reader reads it
+      {"9e999", kInfinity},
+      {" -9e999 Berlin", -kInfinity},
+      {"1e999", kInfinity},
+      {"1e-999", 0},
+      {"-1e-999", 0},
+      {"4.9e-324", 4.9e-324},
   };
   for (const auto& c : cases) EXPECT_EQ(val(c.text), c.want) << "'" << c.text << "'";
 }

@@ -15,11 +15,12 @@ namespace {
 
 constexpr char kMapHeader[] = "id,label,x,y,normalized weight,cluster";
 
-// A numeric field's stored value at the field's own width and decimals.
+// A numeric field's stored value at the field's own width and decimals; a
+// value that another tool stored wider than that is written whole.
 std::string rendering(const p::Table& table, std::string_view field) {
   const double value = table.number(field);
   const p::FieldSpec& desc = table.field(table.field_index(field));
-  return p::str(value, desc.width, desc.decimals);
+  return p::str_own_width(value, desc.width, desc.decimals);
 }
 
 }  // namespace

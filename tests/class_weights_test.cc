@@ -216,6 +216,29 @@ TEST(ClassWeights, AMissingFieldIsThePlatformsError) {
   EXPECT_FALSE(quit.exists("vos3.txt"));
 }
 
+TEST(ClassWeights, NumbersStoredWiderThanTheirFieldAreWrittenWhole) {
+  // Another tool stored 123456.7 in x of N(8,3) and 1e10 in id of N(4): the
+  // stored text fits, its rendering at the field's decimals does not.
+  TempDir dir;
+  std::vector<p::FieldSpec> fields = class_fields(2);
+  fields[1] = {"ID", 'N', 4, 0};
+  fields[3] = {"X", 'N', 8, 3};
+  make_class_table(dir, fields, {{"A01", 9999, "Alpha", 1.5, 0, 0, 0, 1}});
+  std::string bytes = dir.read("ipc.dbf");
+  for (auto [from, to] : {std::pair<std::string, std::string>{"9999", "1e10"}, {"   1.500", "123456.7"}}) {
+    std::size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+  }
+  dir.write("ipc.dbf", bytes);
+  dir.write("p1.htm", class_page({"A01B 1/00"}));
+
+  auto run = run_program(dir, "n\r");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(dir.read("vos3.txt"), kHeader + "10000000000,\"Alpha\",123456.700,0.00,0.58,1\r\n");
+  EXPECT_EQ(dir.read("ipc3.cls"), "10000000000");
+}
+
 TEST(ClassWeights, ZeroingThresholdIsBelowPoint051NotPoint05) {
   // With 4 decimals a class hit once from a page of 27 rows weighs
   // log2(1 + 1/28) = 0.0506: above 0.05, yet zeroed and not listed.

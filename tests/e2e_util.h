@@ -29,6 +29,7 @@ class TempDir {
 struct RunResult {
   int status = -1;     // exit status, or 128 + signal
   std::string output;  // standard output and standard error together
+  std::string errors;  // standard error alone
 };
 
 // Runs `program` (default: the built patmap) in `dir` with `input` on its

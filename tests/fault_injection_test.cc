@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <iterator>
 #include <map>
 #include <string>
@@ -62,30 +64,45 @@ class Batch {
 struct Outcome {
   int status = -1;
   long failures = 0;  // calls made to fail
+  std::vector<std::string> notices;
   std::vector<std::string> unsound;
 };
 
-// The program as main runs it, with `keys` on its input, in a fresh folder.
-Outcome run_once(const Batch& batch, FsCall call, long n, int error, bool sticky, const std::string& keys) {
+// The program as main runs it on `disk`, with `keys` on its input, in a fresh
+// folder; `inspect` looks at the folder before it goes.
+Outcome run_on(const Batch& batch, FaultInjectingFileSystem& disk, const std::string& keys,
+               const std::function<void(const fs::path&)>& inspect = {}) {
   patmap::testing::TempDir folder;
   batch.link_into(folder.path());
   const fs::path previous = fs::current_path();
   fs::current_path(folder.path());
-  FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
-  disk.fail(call, n, error, sticky);
   std::FILE* in = fmemopen(const_cast<char*>(keys.data()), keys.size(), "r");
   std::FILE* out = std::fopen("/dev/null", "w");
   Outcome outcome;
   {
     auto console = patmap::platform::Console::make_headless(in, out);
-    outcome.status = patmap::app::run(*console, disk).status;
+    patmap::app::RunOutcome run = patmap::app::run(*console, disk);
+    outcome.status = run.status;
+    outcome.notices = run.notices;
   }
   std::fclose(in);
   std::fclose(out);
   fs::current_path(previous);
   outcome.failures = disk.failures();
   outcome.unsound = patmap::testing::unsound_files(folder.path());
+  if (inspect) inspect(folder.path());
   return outcome;
+}
+
+Outcome run_once(const Batch& batch, FsCall call, long n, int error, bool sticky, const std::string& keys) {
+  FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
+  disk.fail(call, n, error, sticky);
+  return run_on(batch, disk, keys);
+}
+
+const Batch& sample_batch() {
+  static const Batch batch;
+  return batch;
 }
 
 struct Injection {
@@ -97,7 +114,7 @@ struct Injection {
 class FaultInjection : public ::testing::TestWithParam<Injection> {};
 
 TEST_P(FaultInjection, EveryPointLeavesSoundFiles) {
-  static const Batch batch;
+  const Batch& batch = sample_batch();
   const Injection injection = GetParam();
   const std::string quit = "n\r\rq";
   const std::string ignore = "n\r\r" + std::string(5000, 'i');
@@ -138,5 +155,28 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultInjection,
                            return std::string(patmap::testing::fs_call_name(info.param.call)) +
                                   (info.param.sticky ? "Sticky" : "Once");
                          });
+
+// A failure the program does not expect (here: memory runs out as the fifth
+// page is read) still closes every table: the four patent records that were
+// only cached until then are on disk.
+TEST(UnexpectedFailure, EveryTableIsClosedAndTheRunEndsWithStatus2) {
+  class OutOfMemoryAt : public FaultInjectingFileSystem {
+   public:
+    using FaultInjectingFileSystem::FaultInjectingFileSystem;
+    patmap::platform::Status open_read(const std::string& path,
+                                       std::unique_ptr<patmap::platform::File>* file) override {
+      if (path == "p5.txt") throw std::bad_alloc();
+      return FaultInjectingFileSystem::open_read(path, file);
+    }
+  };
+  OutOfMemoryAt disk(patmap::platform::FileSystem::posix());
+  std::string ti;
+  Outcome o = run_on(sample_batch(), disk, "n\r\r", [&ti](const fs::path& folder) { ti = slurp(folder / "ti.dbf"); });
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.notices, std::vector<std::string>{"patmap: run ended: unexpected failure: std::bad_alloc"});
+  EXPECT_TRUE(o.unsound.empty()) << o.unsound.front();
+  ASSERT_GE(ti.size(), 8u);
+  EXPECT_EQ(static_cast<unsigned char>(ti[4]), 4u) << "the records of pages 1 to 4";
+}
 
 }  // namespace

@@ -33,9 +33,10 @@ TEST(PeopleSections, InventorsAndAssignees) {
       {"<TR><TD>Inventors:</TD>", "<TD>", "<B>Doe; John</B> (Springfield, IL);",
        "<B>M&uuml;ller; Hans</B> (12345 Berlin, <B><I>DE</I></B>);",
        "<B>Kim; Lee</B> (Suwon-Si, <B><I>KR</I></B>), <B>Park; Min</B> (Seoul, <B><I>KR</I></B>)", "</TD>"},
-      // 2: names beginning with "; " and ";", and a line with "<B>" but no "</B"
+      // 2: names beginning with "; " and ";", a line with "<B>" but no "</B", and a
+      //    post code beyond the range of a number (infinity is above 0)
       {"Inventors:", "x", "<B>; Doe</B> (Delft, <B><I>NL</I></B>)", "<B>;Doe</B> (Den Haag, <B><I>NL</I></B>)",
-       "<B>Nameless (Austin, TX)"},
+       "<B>Nameless (Austin, TX)", "<B>Nine</B> (9e999 Berlin, <B><I>DE</I></B>)"},
       // 3: the marker, but no "<B>" two lines after it
       {"Inventors:", "x", "no bold here"},
       // 4: the marker on the last line
@@ -66,6 +67,7 @@ TEST(PeopleSections, InventorsAndAssignees) {
                                                          "n2|Doe|  1|Delft||NL",
                                                          "n2|oe|  2|The Hague||NL",
                                                          "n2||  3|Austin|TX|US",
+                                                         "n2|Nine|  4|berlin||DE",
                                                      }));
   EXPECT_EQ(people(dir.file("ass"), "ass", "assnr"), (Rows{
                                                          "n5|General widget works inc.|  1|Springfield|IL|US",
@@ -76,7 +78,7 @@ TEST(PeopleSections, InventorsAndAssignees) {
                                                          "n6||  1|Springfield|IL|US",
                                                          "n8|Last co|  1|||US",
                                                      }));
-  EXPECT_EQ(counts(dir.file("ti")), (Rows{"n1|  3|", "n2|  3|", "n3|  0|", "n4|  0|", "n5||  5", "n6||  1", "n7||  0",
+  EXPECT_EQ(counts(dir.file("ti")), (Rows{"n1|  3|", "n2|  4|", "n3|  0|", "n4|  0|", "n5||  5", "n6||  1", "n7||  0",
                                           "n8||  1", "n9||  0"}));
 }
 

@@ -222,6 +222,17 @@ TEST(RecordSections, SerialNumberTooWideIsThePlatformsError) {
   EXPECT_EQ(kept[0]["nr"], "n1");
 }
 
+TEST(RecordSections, AYearBeyondTheRangeOfANumberIsTooWideForItsField) {
+  TempDir dir;
+  dir.write("p1.htm", page_of({"<HR>", "", "", " <B>1</B>", "May 1, 1e999"}));
+  auto run = run_program(dir, "n\ri\r");  // Ignore leaves the year blank
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("value too wide for its field: ti.dbf, field YEAR"), std::string::npos) << run.output;
+  auto ti = read_table(dir.file("ti"));
+  ASSERT_EQ(ti.size(), 1u);
+  EXPECT_EQ(ti[0]["year"], "");
+}
+
 TEST(RecordSections, LongLinesAreCutAndANulLosesTheRestOfItsBlock) {
   TempDir dir;
   std::string long_title(8000, 'x');

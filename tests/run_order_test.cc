@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "tests/e2e_util.h"
 #include "tests/table_reader.h"
 
@@ -13,10 +18,22 @@ using patmap::testing::read_table;
 using patmap::testing::run_program;
 using patmap::testing::TempDir;
 
-// A downloader stand-in: records that it ran and leaves one page behind.
-void install_fake_downloader(const TempDir& dir) {
-  dir.write("patget.exe", "#!/bin/sh\necho ran > downloader-ran\nprintf 'fresh\\n' > p1.htm\n");
+// A downloader stand-in: records that it ran, leaves one page behind and
+// ends with `status`.
+void install_fake_downloader(const TempDir& dir, int status = 0) {
+  dir.write("patget.exe", "#!/bin/sh\necho ran > downloader-ran\nprintf 'fresh\\n' > p1.htm\nexit " +
+                              std::to_string(status) + "\n");
   chmod(dir.file("patget.exe").c_str(), 0755);
+}
+
+// Every file of `dir` with its bytes.
+std::map<std::string, std::string> files_of(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    std::string name = entry.path().filename().string();
+    files[name] = dir.read(name);
+  }
+  return files;
 }
 
 TEST(RunOrder, DownloaderRunsOnEnterEscOrY) {
@@ -32,7 +49,52 @@ TEST(RunOrder, DownloaderRunsOnEnterEscOrY) {
     EXPECT_FALSE(dir.exists("p2.htm"));  // every old page was deleted first
     EXPECT_FALSE(dir.exists("p7.txt"));
     EXPECT_EQ(dir.read("p1.txt"), "fresh\r\n");  // the conversion took the downloaded page
+    EXPECT_EQ(run.errors, "");
   }
+}
+
+TEST(RunOrder, WithoutADownloaderTheAnswerKeepsThePages) {
+  auto batch = [](const TempDir& dir) {
+    dir.write("p1.htm", "one\n");
+    dir.write("p2.htm", "two\n");
+    dir.write("p7.txt", "stale copy\n");
+  };
+  TempDir skipped;
+  batch(skipped);
+  ASSERT_EQ(run_program(skipped, "n\r\r").status, 0);
+  for (const char* first_key : {"\r", "\x1b", "y"}) {
+    TempDir dir;
+    batch(dir);
+    auto run = run_program(dir, std::string(first_key) + "\r\r");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(files_of(dir), files_of(skipped)) << "key " << int(first_key[0]);  // as after "N"
+    EXPECT_NE(run.output.find("first? \n" + std::string(first_key[0] == 'y' ? "y" : "Y") +
+                              "\npatget.exe was not found; the pages are kept.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.errors, "patmap: patget.exe was not found; the pages are kept.\n");
+  }
+}
+
+TEST(RunOrder, ADownloaderThatFailsIsReportedAndTheRunGoesOn) {
+  TempDir dir;
+  install_fake_downloader(dir, 3);
+  dir.write("p2.htm", "old page two\n");
+  auto run = run_program(dir, "y\r\r");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("first? \ny\npatget.exe ended with exit status 3.\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.errors, "patmap: patget.exe ended with exit status 3.\n");
+  EXPECT_FALSE(dir.exists("p2.htm"));
+  EXPECT_EQ(dir.read("p1.txt"), "fresh\r\n");  // whatever pages it left are read
+
+  TempDir broken;
+  broken.write("patget.exe", "not a program\n");
+  chmod(broken.file("patget.exe").c_str(), 0755);
+  broken.write("p1.htm", "old page\n");
+  run = run_program(broken, "y\ri\r");  // Ignore: with no page there is no index "nr"
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.errors, "patmap: patget.exe could not be started: Exec format error.\n");
+  EXPECT_FALSE(broken.exists("p1.htm"));
 }
 
 TEST(RunOrder, AnyOtherKeySkipsTheDownloaderAndKeepsThePages) {
@@ -47,7 +109,18 @@ TEST(RunOrder, AnyOtherKeySkipsTheDownloaderAndKeepsThePages) {
     EXPECT_EQ(dir.read("p1.htm"), "kept\n");
     EXPECT_EQ(dir.read("p1.txt"), "kept\r\n");
     EXPECT_FALSE(dir.exists("p7.txt"));  // old text copies go in every run
+    EXPECT_NE(run.output.find("\n(One can interrupt with Ctrl-C.) \n"), std::string::npos) << run.output;
   }
+}
+
+TEST(RunOrder, TheTranscriptShowsTheAnswers) {
+  TempDir dir;
+  dir.write("p10.htm", "ten");
+  auto run = run_program(dir, "n10\r\r");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("first? \nn\nBegin with number"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Any key >> \n        10\n"), std::string::npos) << run.output;
+  EXPECT_EQ(dir.read("p10.txt"), "ten");
 }
 
 TEST(RunOrder, NoInputDeletesNothing) {
@@ -81,6 +154,23 @@ TEST(RunOrder, StartNumberZeroAndNegative) {
   run = run_program(zero, "n0\r\r");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(read_table(zero.file("ti")).size(), 2u);
+}
+
+TEST(RunOrder, AGapInThePageNumbersIsToldOnStandardErrorOnly) {
+  struct Case { std::vector<std::string> pages; std::string notice; };
+  const Case cases[] = {
+      {{"p1", "p2", "p4"}, "page file p3.htm is missing; 1 later page file was not read."},
+      {{"p1", "p2", "p4", "p9"}, "page file p3.htm is missing; 2 later page files were not read."},
+      {{"p2"}, "page file p1.htm is missing; 1 later page file was not read."},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& page : c.pages) dir.write(page + ".htm", page);
+    auto run = run_program(dir, "n\ri\r");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.errors, "patmap: " + c.notice + "\n");
+    EXPECT_EQ(run.output.find(c.notice), run.output.rfind(c.notice)) << "in the transcript too:\n" << run.output;
+  }
 }
 
 TEST(RunOrder, NoPageForTheStartNumberStillMakesEveryTable) {

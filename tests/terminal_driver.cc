@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
   try {
     auto console = Console::make_default();
     console->clear();
-    if (mode == "shell" && argc > 2) run_command(argv[2], console.get(), patmap::platform::FileSystem::posix());
+    if (mode == "shell" && argc > 2) {
+      Shell shell(FileSystem::posix(), console.get());
+      shell.run(argv[2]);
+    }
     console->write_at(15, 2, "Question? ");
     if (mode == "abort") std::abort();
     answer = console->edit_char(15, 12, "Y");
