@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +65,7 @@ class Batch {
 struct Outcome {
   int status = -1;
   long failures = 0;  // calls made to fail
+  std::string transcript;  // what the headless console printed
   std::vector<std::string> notices;
   std::vector<std::string> unsound;
 };
@@ -77,7 +79,9 @@ Outcome run_on(const Batch& batch, FaultInjectingFileSystem& disk, const std::st
   const fs::path previous = fs::current_path();
   fs::current_path(folder.path());
   std::FILE* in = fmemopen(const_cast<char*>(keys.data()), keys.size(), "r");
-  std::FILE* out = std::fopen("/dev/null", "w");
+  char* printed = nullptr;
+  std::size_t printed_size = 0;
+  std::FILE* out = open_memstream(&printed, &printed_size);
   Outcome outcome;
   {
     auto console = patmap::platform::Console::make_headless(in, out);
@@ -87,6 +91,8 @@ Outcome run_on(const Batch& batch, FaultInjectingFileSystem& disk, const std::st
   }
   std::fclose(in);
   std::fclose(out);
+  outcome.transcript.assign(printed, printed_size);
+  std::free(printed);
   fs::current_path(previous);
   outcome.failures = disk.failures();
   outcome.unsound = patmap::testing::unsound_files(folder.path());
@@ -155,6 +161,32 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultInjection,
                            return std::string(patmap::testing::fs_call_name(info.param.call)) +
                                   (info.param.sticky ? "Sticky" : "Once");
                          });
+
+// A file the system will not let the program create or write: the question
+// says which file and gives the system's reason.
+TEST(SystemErrors, TheQuestionGivesTheSystemsReason) {
+  struct Case {
+    const char* path;
+    FsCall call;
+    int error;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"temp.dbf.tmp", FsCall::kCreate, EACCES, "the file cannot be created: temp.dbf (Permission denied)"},
+      {"ti.dbf", FsCall::kWrite, ENOSPC, "the table file cannot be written: ti.dbf (No space left on device)"},
+      {"ti.dbf", FsCall::kOpen, EACCES, "the file cannot be opened: ti.dbf (Permission denied)"},
+      {"list0.txt", FsCall::kCreate, EROFS, "cannot create: file 'list0.txt' (Read-only file system)"},
+  };
+  for (const Case& c : cases) {
+    FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
+    disk.fail_on(c.path, c.call, c.error);
+    Outcome o = run_on(sample_batch(), disk, "n\r\rq");
+    EXPECT_EQ(o.status, 1) << c.message;
+    EXPECT_NE(o.transcript.find(std::string(c.message) + "\nQuit or Ignore?"), std::string::npos)
+        << c.message << "\n" << o.transcript.substr(0, 2000);
+    EXPECT_TRUE(o.unsound.empty()) << c.message << ": " << o.unsound.front();
+  }
+}
 
 // A failure the program does not expect (here: memory runs out as the fifth
 // page is read) still closes every table: the four patent records that were

@@ -24,6 +24,8 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   // The `n`th call of `call` (counted from 1) fails with `error`; with
   // `sticky`, so does every later one.
   void fail(FsCall call, long n, int error, bool sticky = false);
+  // Every call of `call` on the file `path` fails with `error`.
+  void fail_on(const std::string& path, FsCall call, int error);
   // How often `call` was made, and how many calls were made to fail.
   long calls(FsCall call) const { return counts_[static_cast<std::size_t>(call)]; }
   long failures() const { return failures_; }
@@ -36,17 +38,18 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   platform::EntryKind kind(const std::string& path) override;
   platform::Status list(std::vector<platform::FolderEntry>* entries) override;
 
-  // Counts `call` and tells whether it is to fail (with which error).
-  bool should_fail(FsCall call, int* error);
+  // Counts `call` on `path` and tells whether it is to fail (with which error).
+  bool should_fail(FsCall call, const std::string& path, int* error);
 
  private:
   struct Rule {
     FsCall call;
-    long n;
+    long n;  // 0 for every call on `path`
     int error;
     bool sticky;
+    std::string path;
   };
-  platform::Status wrap(platform::Status s, std::unique_ptr<platform::File>* file);
+  platform::Status wrap(platform::Status s, const std::string& path, std::unique_ptr<platform::File>* file);
 
   platform::FileSystem& base_;
   std::vector<Rule> rules_;
