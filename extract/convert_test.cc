@@ -10,6 +10,7 @@
 
 #include "platform/error.h"
 #include "platform/test_scratch.h"
+#include "tests/support/fault_file_system.h"
 
 using patmap::extract::convert_pages;
 using patmap::testing::ScratchDir;
@@ -132,16 +133,24 @@ TEST(Convert, ACopyThatCannotBeCreatedGetsNothingAndTheRunGoesOn) {
   EXPECT_EQ(dir.read("p2.txt"), "two");
 }
 
+// A page that cannot be read, or is no regular file, gives an empty text copy
+// and the conversion goes on; so does one whose read fails half way.
 TEST(Convert, AnUnreadablePageGivesAnEmptyCopy) {
-  if (geteuid() == 0) GTEST_SKIP() << "every file is readable for root";
   ScratchDir dir;
   dir.write("p1.htm", "secret");
-  dir.write("p2.htm", "two");
-  chmod("p1.htm", 0);
-  convert_pages(patmap::platform::FileSystem::posix(), 1);
-  EXPECT_TRUE(dir.exists("p1.txt"));
-  EXPECT_EQ(dir.read("p1.txt"), "");
-  EXPECT_EQ(dir.read("p2.txt"), "two");
+  std::filesystem::create_directory("p2.htm");
+  ASSERT_EQ(::mkfifo("p3.htm", 0600), 0);
+  dir.write("p4.htm", std::string(200000, 'x'));
+  dir.write("p5.htm", "five");
+  patmap::testing::FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
+  disk.fail_on("p1.htm", patmap::testing::FsCall::kOpen, EACCES);
+  disk.fail_on("p4.htm", patmap::testing::FsCall::kRead, EIO);
+  convert_pages(disk, 1);
+  for (const char* copy : {"p1.txt", "p2.txt", "p3.txt", "p4.txt"}) {
+    EXPECT_TRUE(dir.exists(copy)) << copy;
+    EXPECT_EQ(dir.read(copy), "") << copy;
+  }
+  EXPECT_EQ(dir.read("p5.txt"), "five");
 }
 
 // The break flag cannot be reset, so this runs in a child process.
