@@ -25,8 +25,13 @@ long long extract_pages(platform::Workspace& workspace, long long start) {
   for (long long n1 = start;; ++n1) {
     platform::check_break();
     // What is on disk holds every page up to here, so that a stop that cannot
-    // be handled (a kill, a crash) loses at most the pages since.
-    if (n1 != start && (n1 - start) % kWriteBackPages == 0) workspace.flush_all();
+    // be handled (a kill, a crash) loses at most the pages since. The line
+    // table is left out: it is a work file, emptied on every page.
+    if (n1 != start && (n1 - start) % kWriteBackPages == 0) {
+      for (platform::Table* t : {&tables.ti, &tables.patref, &tables.litref, &tables.inv, &tables.ass,
+                                 &tables.usclass, &tables.intclass})
+        t->flush();
+    }
     std::string v1 = platform::trim(platform::str(n1));
     // Emptied before the test, so the line table is empty when the loop ends.
     tables.data.delete_all();
