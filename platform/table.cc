@@ -53,6 +53,7 @@ struct Table::Impl {
   std::string name;
   std::string dbf_path;
   std::string dbt_path;
+  std::string unopened;  // the file the last open could not open, for later messages
   DbfFile dbf;
   MemoFile memo;
   bool open = false;
@@ -65,7 +66,10 @@ struct Table::Impl {
 
   // --- errors ---------------------------------------------------------------
   void report(std::string message, std::string subject) { errors.report(Error{std::move(message), std::move(subject)}); }
-  std::string file_label() const { return dbf_path.empty() ? std::string("no table open") : dbf_path; }
+  std::string file_label() const {
+    if (!dbf_path.empty()) return dbf_path;
+    return unopened.empty() ? std::string("no table open") : unopened + " (not opened)";
+  }
   std::string field_subject(int i) const {
     return file_label() + ", field " + (i >= 0 && i < field_count() ? fields()[static_cast<std::size_t>(i)].name : "?");
   }
@@ -128,7 +132,7 @@ struct Table::Impl {
 
   bool ensure_open() {
     if (open) return true;
-    report("no table is open", name.empty() ? std::string("(no table)") : with_extension(name, ".dbf"));
+    report("no table is open", unopened.empty() ? std::string("(no table)") : unopened + ", which could not be opened");
     return false;
   }
   bool ensure_writable() {
@@ -389,6 +393,7 @@ struct Table::Impl {
     name.clear();
     dbf_path.clear();
     dbt_path.clear();
+    unopened.clear();
     pos = 0;
     bof = false;
     found = false;
@@ -415,12 +420,14 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
   std::string path = with_extension(name, ".dbf");
   std::unique_ptr<File> file;
   if (Status s = m.fs.open_read(path, &file); !s.ok()) {
+    m.unopened = path;
     m.report("the file cannot be opened", path + s.in_parentheses());
     return;
   }
   DbfLayout layout;
   DbfProblem problem = parse_dbf_header(*file, layout);
   if (!problem.message.empty()) {
+    m.unopened = path;
     m.report("malformed table file: " + problem.message, problem.field.empty() ? path : path + ", field " + problem.field);
     return;
   }
