@@ -73,10 +73,11 @@ DbfProblem parse_dbf_header(File& file, DbfLayout& layout) {
 
   // Descriptors follow one another from byte 32 until the 0x0D terminator,
   // which must lie inside the header length.
+  const DbfProblem no_terminator{"the field descriptors have no end mark (0x0D) within the header length", ""};
   std::size_t pos = 32;
   std::int64_t widths = 0;
   while (pos < header.size() && header[pos] != '\x0D') {
-    if (pos + 32 > header.size()) return {"the header length does not match the field descriptors", ""};
+    if (pos + 32 > header.size()) return no_terminator;
     const char* d = header.data() + pos;
     FieldSpec f;
     std::size_t name_len = 0;
@@ -103,7 +104,7 @@ DbfProblem parse_dbf_header(File& file, DbfLayout& layout) {
     layout.fields.push_back(std::move(f));
     pos += 32;
   }
-  if (pos >= header.size()) return {"the header length does not match the field descriptors", ""};
+  if (pos >= header.size()) return no_terminator;
   if (layout.fields.empty()) return {"the table has no fields", ""};
   if (1 + widths != layout.record_length)
     return {"the record length does not match the field widths", ""};

@@ -94,7 +94,7 @@ std::string Table::Impl::key_of(const Index& idx, std::int64_t recno) {
 
 bool Table::Impl::ensure_open() {
   if (open) return true;
-  report("no table is open", name.empty() ? std::string("(no table)") : with_extension(name, ".dbf"));
+  report("no table is open", unopened.empty() ? std::string("(no table)") : unopened + ", which could not be opened");
   return false;
 }
 
@@ -179,6 +179,7 @@ void Table::Impl::close() {
   name.clear();
   dbf_path.clear();
   dbt_path.clear();
+  unopened.clear();
   pos = 0;
   found = false;
   filter = nullptr;
@@ -203,12 +204,14 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
   std::string path = with_extension(name, ".dbf");
   std::unique_ptr<File> file;
   if (Status s = m.fs.open_read(path, &file); !s.ok()) {
+    m.unopened = path;
     m.report("the file cannot be opened", path + s.in_parentheses());
     return;
   }
   DbfLayout layout;
   DbfProblem problem = parse_dbf_header(*file, layout);
   if (!problem.message.empty()) {
+    m.unopened = path;
     m.report("malformed table file: " + problem.message, problem.field.empty() ? path : path + ", field " + problem.field);
     return;
   }

@@ -33,6 +33,7 @@ struct Table::Impl {
   std::string name;
   std::string dbf_path;
   std::string dbt_path;
+  std::string unopened;  // the file the last open could not open, for later messages
   DbfFile dbf;
   MemoFile memo;
   bool open = false;
@@ -44,7 +45,10 @@ struct Table::Impl {
 
   // --- errors ---------------------------------------------------------------
   void report(std::string message, std::string subject) { errors.report(Error{std::move(message), std::move(subject)}); }
-  std::string file_label() const { return dbf_path.empty() ? std::string("no table open") : dbf_path; }
+  std::string file_label() const {
+    if (!dbf_path.empty()) return dbf_path;
+    return unopened.empty() ? std::string("no table open") : unopened + " (not opened)";
+  }
   std::string field_subject(int i) const;
   std::string field_subject(std::string_view field_name) const;
 

@@ -98,6 +98,10 @@ TEST(MalformedTable, DamagedTableFilesAreReportedNamingTheFile) {
     EXPECT_EQ(t.text("name"), "");
     t.append_blank();
     EXPECT_EQ(t.record_count(), 0);
+    // What goes wrong afterwards still names the file that could not be opened.
+    for (std::size_t i = 1; i < errors.seen.size(); ++i)
+      EXPECT_EQ(errors.seen[i].subject.rfind(dir("bad.dbf"), 0), 0u) << c.what << ": " << errors.seen[i].subject;
+    EXPECT_GT(errors.seen.size(), 1u) << c.what;
     t.close();
     EXPECT_EQ(dir.read("bad.dbf"), c.bytes) << c.what << ": never written";
   }

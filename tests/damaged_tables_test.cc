@@ -1,0 +1,278 @@
+// The user's class table and similarity matrices, damaged in the ways files
+// get damaged, each run through the whole program on a few pages: answered
+// with Quit, and again with Ignore. Every run must end in order, its first
+// question must name the file and the fault, the user's files must be byte for
+// byte as they were, and every table the run left must be sound.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "platform/bytes.h"
+#include "platform/console.h"
+#include "tests/e2e_util.h"
+#include "tests/support/file_checks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using patmap::testing::TempDir;
+using patmap::platform::bytes::get_le16;
+using patmap::platform::bytes::put_le16;
+using patmap::platform::bytes::put_le32;
+
+std::string sample(const char* name) {
+  std::ifstream in(patmap::testing::source_dir() / "samples" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The bundled files. The class table has the fields IPC, ID, LABEL, X, Y,
+// WEIGHT, COUNT and CLUSTER (descriptors at 32, 64, ..., 256, the end mark at
+// 288); each matrix row is a deletion flag and one N 8.4 field per class.
+struct Samples {
+  std::string ipc = sample("ipc.dbf");
+  std::string cos3 = sample("cos_ipc3.dbf");
+  std::string cos4 = sample("cos_ipc4.dbf");
+  std::vector<std::string> pages = {sample("p1.htm"), sample("p2.htm"), sample("p3.htm")};
+};
+
+const Samples& samples() {
+  static const Samples s;
+  return s;
+}
+
+constexpr std::size_t kIpcHeader = 289;
+constexpr std::size_t kIpcRecord = 103;
+
+// `table` cut to its first `records` records, the header counting them.
+std::string first_records(const std::string& table, std::uint32_t records) {
+  std::string s = table.substr(0, get_le16(table.data() + 8) + records * get_le16(table.data() + 10)) + "\x1A";
+  put_le32(s.data() + 4, records);
+  return s;
+}
+
+// A matrix keeping only its first `fields` fields.
+std::string first_fields(const std::string& matrix, unsigned fields) {
+  const std::size_t old_header = get_le16(matrix.data() + 8), old_record = get_le16(matrix.data() + 10);
+  const std::size_t records = old_record == 0 ? 0 : (matrix.size() - old_header) / old_record;
+  std::string s = matrix.substr(0, 32 + 32 * fields) + "\x0D";
+  put_le16(s.data() + 8, static_cast<unsigned>(s.size()));
+  put_le16(s.data() + 10, 1 + 8 * fields);
+  for (std::size_t r = 0; r < records; ++r) s += matrix.substr(old_header + r * old_record, 1 + 8 * fields);
+  return s + "\x1A";
+}
+
+// The class table with a memo field NOTE added after its last field, the
+// first `notes` classes holding their label there, one 512-byte block each.
+struct MemoTable {
+  std::string dbf, dbt;
+};
+MemoTable with_notes(const std::string& ipc, int notes) {
+  const std::size_t records = (ipc.size() - kIpcHeader) / kIpcRecord;
+  std::string descriptor(32, '\0');
+  descriptor.replace(0, 4, "NOTE");
+  descriptor[11] = 'M';
+  descriptor[16] = 10;
+  MemoTable t;
+  t.dbf = ipc.substr(0, kIpcHeader - 1) + descriptor + "\x0D";
+  t.dbf[0] = '\x83';
+  put_le16(t.dbf.data() + 8, kIpcHeader + 32);
+  put_le16(t.dbf.data() + 10, kIpcRecord + 10);
+  t.dbt = std::string(512, '\0');
+  for (std::size_t r = 0; r < records; ++r) {
+    std::string cell(10, ' ');
+    if (r < static_cast<std::size_t>(notes)) {
+      const std::string block = std::to_string(t.dbt.size() / 512);
+      cell.replace(10 - block.size(), block.size(), block);
+      std::string text = ipc.substr(kIpcHeader + r * kIpcRecord + 9, 60) + "\x1A\x1A";
+      text.resize(512, '\0');
+      t.dbt += text;
+    }
+    t.dbf += ipc.substr(kIpcHeader + r * kIpcRecord, kIpcRecord) + cell;
+  }
+  t.dbf += "\x1A";
+  put_le32(t.dbt.data(), static_cast<std::uint32_t>(t.dbt.size() / 512));
+  return t;
+}
+
+// The user's files of a case, as they are before the run: name -> bytes, or
+// "<folder>" for a folder of that name, or "<absent>" for a file that must
+// not be there.
+using UserFiles = std::map<std::string, std::string>;
+constexpr char kFolder[] = "<folder>";
+constexpr char kAbsent[] = "<absent>";
+
+UserFiles good_inputs() {
+  const Samples& s = samples();
+  UserFiles files{{"ipc.dbf", s.ipc}, {"cos_ipc3.dbf", s.cos3}, {"cos_ipc4.dbf", s.cos4}};
+  for (std::size_t i = 0; i < s.pages.size(); ++i) files["p" + std::to_string(i + 1) + ".htm"] = s.pages[i];
+  return files;
+}
+
+struct Case {
+  const char* what;
+  UserFiles damaged;  // in place of the good files of these names
+  // The first question's message holds both; "" for a run that asks nothing.
+  std::string file;
+  std::string fault;
+};
+
+// `bytes` after `edit`.
+std::string edited(std::string bytes, const std::function<void(std::string&)>& edit) {
+  edit(bytes);
+  return bytes;
+}
+
+std::vector<Case> cases() {
+  const Samples& s = samples();
+  const MemoTable notes = with_notes(s.ipc, 10);
+  const std::string empty_table = first_records(s.ipc, 0);
+  return {
+      {"header cut short", {{"ipc.dbf", s.ipc.substr(0, 100)}}, "ipc.dbf", "header is incomplete"},
+      {"header length past the end",
+       {{"ipc.dbf", edited(empty_table, [](std::string& b) { put_le16(b.data() + 8, 1024); })}},
+       "ipc.dbf", "header is incomplete"},
+      {"record count beyond the file",
+       {{"ipc.dbf", edited(s.ipc, [](std::string& b) { put_le32(b.data() + 4, 1000); })}}, "ipc.dbf",
+       "record count goes beyond the end of the file"},
+      {"records cut short", {{"ipc.dbf", s.ipc.substr(0, kIpcHeader + 400 * kIpcRecord + 50)}}, "ipc.dbf",
+       "record count goes beyond the end of the file"},
+      {"field of width 0", {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b[96 + 16] = b[96 + 17] = '\0'; })}},
+       "ipc.dbf, field LABEL", "width 0"},
+      {"unknown field type", {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b[128 + 11] = 'Q'; })}},
+       "ipc.dbf, field X", "unknown field type Q"},
+      {"no end mark after the descriptors", {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b[288] = ' '; })}},
+       "ipc.dbf", "end mark"},
+      {"memo file missing", {{"ipc.dbf", notes.dbf}, {"ipc.dbt", kAbsent}}, "ipc.dbt",
+       "the memo file cannot be opened"},
+      {"memo file cut short", {{"ipc.dbf", notes.dbf}, {"ipc.dbt", notes.dbt.substr(0, 4 * 512)}},
+       "ipc.dbt, field NOTE", "lies past the end of the memo file"},
+      {"folder in place of the class table", {{"ipc.dbf", kFolder}}, "ipc.dbf", "is a folder"},
+      // The pass works on its copy of the class table, where the field is missed.
+      {"class table without weight",
+       {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b.replace(192, 6, "HEFT\0\0", 6); })}},
+       "vos.dbf, field WEIGHT", "unknown field"},
+      {"matrix with fewer fields than classes", {{"cos_ipc3.dbf", first_fields(s.cos3, 10)}},
+       "cos_ipc3.dbf, no field number", "only dates or numerics can be added to numerics"},
+      // Rows past the last record read as similarity 0, without a message.
+      {"matrix with fewer records than classes", {{"cos_ipc3.dbf", first_records(s.cos3, 10)}}, "", ""},
+      {"matrix cut short", {{"cos_ipc4.dbf", s.cos4.substr(0, s.cos4.size() / 2)}}, "cos_ipc4.dbf",
+       "record count goes beyond the end of the file"},
+      {"folder in place of a matrix", {{"cos_ipc4.dbf", kFolder}}, "cos_ipc4.dbf", "is a folder"},
+  };
+}
+
+void lay_out(const fs::path& folder, const UserFiles& files) {
+  for (const auto& [name, bytes] : files) {
+    if (bytes == kAbsent) continue;
+    if (bytes == kFolder) {
+      fs::create_directory(folder / name);
+      continue;
+    }
+    std::FILE* out = std::fopen((folder / name).c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+}
+
+// The user's files that are no longer as they were.
+std::vector<std::string> changed(const TempDir& dir, const UserFiles& files) {
+  std::vector<std::string> out;
+  for (const auto& [name, bytes] : files) {
+    const fs::path path = dir.path() / name;
+    const bool same = bytes == kAbsent   ? !fs::exists(fs::symlink_status(path))
+                      : bytes == kFolder ? fs::is_directory(path) && fs::is_empty(path)
+                                         : fs::is_regular_file(path) && dir.read(name) == bytes;
+    if (!same) out.push_back(name);
+  }
+  return out;
+}
+
+struct Outcome {
+  int status = -1;
+  std::vector<std::string> questions;  // the message of each question, in order
+  std::vector<std::string> unsound;    // tables the run left that are not sound
+};
+
+// The whole program in `dir` with `keys` on its input, as main runs it.
+Outcome run(const TempDir& dir, const UserFiles& inputs, const std::string& keys) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  std::FILE* in = fmemopen(const_cast<char*>(keys.data()), keys.size(), "r");
+  std::FILE* out = std::tmpfile();
+  Outcome outcome;
+  {
+    auto console = patmap::platform::Console::make_headless(in, out);
+    outcome.status = patmap::app::run(*console, patmap::platform::FileSystem::posix()).status;
+  }
+  std::fclose(in);
+  fs::current_path(previous);
+
+  std::rewind(out);
+  std::string transcript;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, out)) > 0;) transcript.append(buffer, got);
+  std::fclose(out);
+  std::istringstream lines(transcript);
+  std::string previous_line, line;
+  while (std::getline(lines, line)) {
+    if (line == "Quit or Ignore? (q/i) ") outcome.questions.push_back(previous_line);
+    previous_line = line;
+  }
+  // The user's own files are damaged on purpose; everything else must be sound.
+  for (const std::string& problem : patmap::testing::unsound_files(dir.path()))
+    if (!inputs.count(problem.substr(0, problem.find(':')))) outcome.unsound.push_back(problem);
+  return outcome;
+}
+
+TEST(DamagedTables, EachIsReportedNamingTheFileAndLeavesTheUsersFilesAlone) {
+  const std::string quit = "n\rq";
+  const std::string ignore = "n\r" + std::string(20000, 'i');
+  for (const Case& c : cases()) {
+    for (const std::string* keys : {&quit, &ignore}) {
+      const bool quits = keys == &quit;
+      const std::string label = std::string(c.what) + (quits ? ", Quit" : ", Ignore");
+      TempDir dir;
+      UserFiles inputs = good_inputs();
+      for (const auto& [name, bytes] : c.damaged) inputs[name] = bytes;
+      lay_out(dir.path(), inputs);
+
+      const Outcome o = run(dir, inputs, *keys);
+      if (c.file.empty()) {
+        EXPECT_EQ(o.status, 0) << label;
+        EXPECT_TRUE(o.questions.empty()) << label << ": " << o.questions.front();
+        EXPECT_NE(dir.read("ipc_rao.txt"), "") << label;
+      } else {
+        // Quit ends the run at the first question; Ignore goes on to the end.
+        EXPECT_EQ(o.status, quits ? 1 : 0) << label;
+        ASSERT_FALSE(o.questions.empty()) << label;
+        if (quits) {
+          EXPECT_EQ(o.questions.size(), 1u) << label;
+        }
+        const std::string& first = o.questions.front();
+        EXPECT_NE(first.find(c.file), std::string::npos) << label << ": " << first;
+        EXPECT_NE(first.find(c.fault), std::string::npos) << label << ": " << first;
+        // What follows from going on past a damaged file names its file too.
+        for (const std::string& question : o.questions)
+          EXPECT_NE(question.find(".db"), std::string::npos) << label << ": " << question;
+      }
+      EXPECT_EQ(changed(dir, inputs), std::vector<std::string>{}) << label;
+      EXPECT_EQ(o.unsound, std::vector<std::string>{}) << label;
+      if (!quits) {
+        std::printf("%s: %zu questions, status %d%s%s\n", c.what, o.questions.size(), o.status,
+                    o.questions.empty() ? "" : "; first: ", o.questions.empty() ? "" : o.questions.front().c_str());
+      }
+    }
+  }
+}
+
+}  // namespace
