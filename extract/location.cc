@@ -7,17 +7,6 @@ namespace patmap::extract {
 
 namespace pt = patmap::platform;
 
-namespace {
-
-// The line as the line table holds it: cut or blank-filled to the field width.
-std::string as_read(std::string_view line) {
-  std::string out = pt::left(line, kLineWidth);
-  out.resize(kLineWidth, ' ');
-  return out;
-}
-
-}  // namespace
-
 Location inventor_location(std::string_view given) {
   const std::string line = as_read(given);
   Location loc;

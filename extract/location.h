@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/line_table.h"
+#include "extract/lines.h"
 
 namespace patmap::extract {
 
