@@ -40,9 +40,8 @@ void extract_page(Page& page, PageTables& tables) {
 
 void extract_pages(platform::Workspace& workspace, long long start) {
   platform::Table& data = workspace.area(kData);
-  PageTables tables{workspace.area(kTi),  workspace.area(kPatref),  workspace.area(kLitref),
-                    workspace.area(kInv), workspace.area(kAss),     workspace.area(kUsclass),
-                    workspace.area(kIntclass)};
+  PageTables tables{workspace.area(kTi),  workspace.area(kPatref),  workspace.area(kLitref),  workspace.area(kInv),
+                    workspace.area(kAss), workspace.area(kUsclass), workspace.area(kIntclass)};
   const LineTable lines(data);
 
   for (long long n1 = start;; ++n1) {

@@ -1,5 +1,8 @@
-// The patent record of each page in "ti.dbf", from small pages in the layout
-// the section markers describe.
+// The page extraction through the program: every section of a page reaches its
+// table, each page's rows carry its key and its counts land in its own record,
+// the first memo text lands at block 1, and what the conversion and the line
+// import do to a page reaches the record. The rules of each section are tested
+// beside their code, on pages held in memory.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +17,9 @@ using patmap::testing::read_table;
 using patmap::testing::run_program;
 using patmap::testing::TempDir;
 
-// A page holding every section of the patent record.
+using Rows = std::vector<std::string>;
+
+// A page holding every section.
 std::vector<std::string> complete_page(const std::string& number, const std::string& serial, const std::string& city) {
   return {
       "<HTML><HEAD><TITLE>Patent</TITLE></HEAD>",
@@ -34,6 +39,17 @@ std::vector<std::string> complete_page(const std::string& number, const std::str
       "   It has a handle.   ",
       "</P>",
       "<TABLE>",
+      "<TR><TD>Inventors:</TD>",
+      "<TD>",
+      "<B>Doe; John</B> (Springfield, IL)",
+      "</TD></TR>",
+      "<TR><TD>Assignee:</TD>",
+      "<TD>",
+      "",
+      "<B>Acme</B>",
+      "Delft",
+      "<B><I>NL</I></B>",
+      "",
       "<TR><TD>Correspondence Address:</TD></TR>",
       "<TR><TD>",
       "<TD>  <B>Smith</B> &amp; Jones LLP",
@@ -49,11 +65,26 @@ std::vector<std::string> complete_page(const std::string& number, const std::str
       "<TR><TD>Filed:</TD>",
       "<TD>",
       "<B>September 12, 2001</B></TD></TR>",
+      "<TR><TD>Current U.S. Class:</TD>",
+      "<TD ALIGN=RIGHT><B>428/209</B>; 428/210</TD></TR>",
+      "<TR><TD>International Class:</TD>",
+      "<TD ALIGN=RIGHT><B>A01B 1/00</B></TD></TR>",
+      "<TR><TD>U.S. Patent Documents</TD></TR>",
+      "<TR><TD><a href=\"/netacgi/nph?s1=4123456.PN.\">4123456</a></TD>",
+      "   Jan., 1980<TD>",
+      "Smith et al.</TD>",
+      "",
+      "<TR><TD>Foreign Patent Documents</TD></TR>",
+      "<TD ALIGN=left>  0 123 456 A1</TD>",
+      "Mar., 1990</TD>",
+      "EP</TD>",
+      "",
+      "<TR><TD><b>Other References</b><BR>Jones, Handles, 1990</TD></TR>",
       "</BODY></HTML>",
   };
 }
 
-TEST(RecordSections, CompletePage) {
+TEST(PageExtraction, EverySectionReachesItsTable) {
   TempDir dir;
   dir.write("p1.htm", page_of(complete_page("1234567", "09/123,456", "Springfield")));
   auto run = run_program(dir, "n\r\r");
@@ -73,28 +104,31 @@ TEST(RecordSections, CompletePage) {
   EXPECT_EQ(r["country"], "US");
   EXPECT_EQ(r["applnr"], "09/123,456");
   EXPECT_EQ(r["filed"], "September 12, 2001");
-  EXPECT_EQ(r["nrinv"], "");
+  EXPECT_EQ(r["nrinv"], "  1");
+  EXPECT_EQ(r["nrass"], "  1");
   EXPECT_EQ(r["tc"], " 0");
+
+  auto joined = [&](const std::string& table, const std::vector<std::string>& fields) {
+    Rows rows;
+    for (auto& row : read_table(dir.file(table))) {
+      std::string line;
+      for (const std::string& f : fields) line += (line.empty() ? "" : "|") + row[f];
+      rows.push_back(line);
+    }
+    return rows;
+  };
+  EXPECT_EQ(joined("inv", {"nr", "inv", "invnr", "city", "state", "country"}),
+            (Rows{"n1|Doe; John|  1|Springfield|IL|US"}));
+  EXPECT_EQ(joined("ass", {"nr", "ass", "assnr", "city", "state", "country"}), (Rows{"n1|Acme|  1|Delft||NL"}));
+  EXPECT_EQ(joined("usclass", {"nr", "usclass", "classnr"}), (Rows{"n1|428/209|  1", "n1|428/210|  2"}));
+  EXPECT_EQ(joined("intclass", {"nr", "intclass", "classnr"}), (Rows{"n1|A01B 1/00|  1"}));
+  EXPECT_EQ(joined("patref", {"nr", "patnr", "date", "name", "us", "refnr"}),
+            (Rows{"n1|4123456|   Jan., 1980|Smith et al.|Y|         1",
+                  "n1| 0 123 456 A1|Mar., 1990|EP|N|      1001"}));
+  EXPECT_EQ(joined("litref", {"nr", "ref", "refnr"}), (Rows{"n1|Jones, Handles, 1990|         1"}));
 }
 
-TEST(RecordSections, PageWithoutSectionsStillGetsItsRecord) {
-  TempDir dir;
-  dir.write("p1.htm", "");
-  dir.write("p2.htm", page_of({"<html>", "nothing to see, here", "</html>"}));
-  auto run = run_program(dir, "n\r\r");
-  ASSERT_EQ(run.status, 0) << run.output;
-  auto ti = read_table(dir.file("ti"));
-  ASSERT_EQ(ti.size(), 2u);
-  for (auto& r : ti) {
-    EXPECT_EQ(r["year"], "   0");
-    for (const char* f : {"patnr", "date", "ti", "abs", "applnr", "filed", "address", "city", "zip", "country"})
-      EXPECT_EQ(r[f], "") << f;
-  }
-  EXPECT_EQ(ti[0]["nr"], "n1");
-  EXPECT_EQ(ti[1]["nr"], "n2");
-}
-
-TEST(RecordSections, TwelvePagesEachWriteTheirOwnRecord) {
+TEST(PageExtraction, TwelvePagesEachWriteTheirOwnRecord) {
   TempDir dir;
   for (int i = 1; i <= 12; ++i)
     dir.write("p" + std::to_string(i) + ".htm",
@@ -112,66 +146,25 @@ TEST(RecordSections, TwelvePagesEachWriteTheirOwnRecord) {
   }
 }
 
-TEST(RecordSections, HeaderVariants) {
-  struct Case {
-    std::vector<std::string> lines;
-    std::string patnr, date, year;
-  };
-  const std::vector<Case> cases = {
-      // without the leading blank the cut starts at the second digit
-      {{"<HR>", "", "", "<B>1234567</B>", "Jan 1, 1999"}, "234567</B>", "Jan 1, 1999", "1999"},
-      // a number line holding "," is its own date line
-      {{"<HR>", "", "", " <B>6,123,456</B>, 2003"}, "6,123,456</B>,", " <B>6,123,456</B>, 2003", " 123"},
-      // no number after the first ","
-      {{"<HR>", "", "", "x", "May 2, <B>2000</B>"}, "", "May 2, <B>2000</B>", "   0"},
-      {{"<HR>", "", "", "x", "   March 5, 2002</B>"}, "", "   March 5, 2002</B>", "2002"},
-      // no "," anywhere after the number line
-      {{"<HR>", "", "", " <B>77</B>", "no comma"}, "77</B>", "", "   0"},
-  };
-  for (const auto& c : cases) {
-    TempDir dir;
-    dir.write("p1.htm", page_of(c.lines));
-    auto run = run_program(dir, "n\r\r");
-    ASSERT_EQ(run.status, 0) << run.output;
-    auto ti = read_table(dir.file("ti"));
-    ASSERT_EQ(ti.size(), 1u);
-    EXPECT_EQ(ti[0]["patnr"], c.patnr) << c.lines[3];
-    EXPECT_EQ(ti[0]["date"], c.date) << c.lines[3];
-    EXPECT_EQ(ti[0]["year"], c.year) << c.lines[3];
+TEST(PageExtraction, CountsLandInTheirOwnPageRecord) {
+  TempDir dir;
+  for (int i = 1; i <= 12; ++i) {
+    std::vector<std::string> lines = {"Inventors:", ""};
+    for (int k = 0; k < i % 4 + 1; ++k) lines.push_back("<B>P" + std::to_string(i) + "</B> (A, NY)");
+    lines.insert(lines.end(), {"", "Assignee:", "", "", "<B>Co" + std::to_string(i) + "</B>", "<BR>"});
+    if (i % 2) lines.insert(lines.end(), {"<B>Second</B>", "<BR>"});
+    dir.write("p" + std::to_string(i) + ".htm", page_of(lines));
   }
-}
-
-TEST(RecordSections, TitleAndAbstractJoining) {
-  TempDir dir;
-  dir.write("p1.htm", page_of({
-                          "<HR>", "", "", "<B>1</B>", "May 1, 2001",
-                          "<font size=+1>One</font> two",  // "</font>" here does not end the title
-                          "three <b>kept</b>",
-                          "</font>",
-                          "<B>Abstract</B>",
-                          "<P> First </P> line",  // nor does "</P>" on the first abstract line
-                          "second",
-                          "</P>",
-                      }));
   auto run = run_program(dir, "n\r\r");
   ASSERT_EQ(run.status, 0) << run.output;
-  auto ti = read_table(dir.file("ti"));
-  ASSERT_EQ(ti.size(), 1u);
-  EXPECT_EQ(ti[0]["ti"], "One</font> two three <b>kept</b>");
-  EXPECT_EQ(ti[0]["abs"], " First </P> line second");
+  Rows want, got;
+  for (int i = 1; i <= 12; ++i)
+    want.push_back("n" + std::to_string(i) + "|  " + std::to_string(i % 4 + 1) + "|  " + std::to_string(i % 2 ? 2 : 1));
+  for (auto& r : read_table(dir.file("ti"))) got.push_back(r["nr"] + "|" + r["nrinv"] + "|" + r["nrass"]);
+  EXPECT_EQ(got, want);
 }
 
-TEST(RecordSections, AbstractOnTheLastLineAndTitleRunningToTheEnd) {
-  TempDir dir;
-  dir.write("p1.htm", page_of({"<HR>", "", "", "<B>1</B>", "May 1, 2001", "<font>Open", "ended", "<B>Abstract"}));
-  auto run = run_program(dir, "n\r\r");
-  ASSERT_EQ(run.status, 0) << run.output;
-  auto ti = read_table(dir.file("ti"));
-  EXPECT_EQ(ti[0]["ti"], "Open ended Abstract");
-  EXPECT_EQ(ti[0]["abs"], "");
-}
-
-TEST(RecordSections, FirstAbstractLandsAtBlockOneOfTheMemoFile) {
+TEST(PageExtraction, FirstAbstractLandsAtBlockOneOfTheMemoFile) {
   TempDir dir;
   std::string text(600, 'a');
   dir.write("p1.htm", page_of({">Abstract", "<P>" + text, "</P>"}));
@@ -188,19 +181,7 @@ TEST(RecordSections, FirstAbstractLandsAtBlockOneOfTheMemoFile) {
   EXPECT_NE(dbf.find("         1", header), std::string::npos);
 }
 
-TEST(RecordSections, AddressLinesPastTheEndOfThePage) {
-  TempDir dir;
-  dir.write("p1.htm", page_of({"Correspondence Address:", "", "<b>Doe</b> & Co", "", "Delft"}));
-  auto run = run_program(dir, "n\r\r");
-  ASSERT_EQ(run.status, 0) << run.output;
-  auto ti = read_table(dir.file("ti"));
-  EXPECT_EQ(ti[0]["address"], "& Co");  // text after the last ">", whatever the tag's case
-  EXPECT_EQ(ti[0]["city"], "Delft");
-  EXPECT_EQ(ti[0]["zip"], "");
-  EXPECT_EQ(ti[0]["country"], "");
-}
-
-TEST(RecordSections, SerialNumberTooWideIsThePlatformsError) {
+TEST(PageExtraction, SerialNumberTooWideAsksAndIsStoredCutOrEndsTheRun) {
   std::vector<std::string> page = {"Serial No.:", "", "<B>09/123,456789</B></TD></TR>", "Filed:", "",
                                    "<b>September 12, 2001</b>"};
   TempDir dir;
@@ -222,7 +203,7 @@ TEST(RecordSections, SerialNumberTooWideIsThePlatformsError) {
   EXPECT_EQ(kept[0]["nr"], "n1");
 }
 
-TEST(RecordSections, LongLinesAreCutAndANulLosesTheRestOfItsBlock) {
+TEST(PageExtraction, LongLinesAreCutAndANulLosesTheRestOfItsBlock) {
   TempDir dir;
   std::string long_title(8000, 'x');
   std::string page = page_of({"<HR>", "", "", "<B>1</B>", "May 1, 2001", "<font>" + long_title, "</font>",
