@@ -1,5 +1,6 @@
 #include "extract/location.h"
 
+#include "extract/tables.h"
 #include "extract/text_rules.h"
 #include "platform/text.h"
 
@@ -112,7 +113,8 @@ void normalise_city(Location& loc) {
 }
 
 Location stored(const Location& loc) {
-  return Location{pt::left(loc.city, 60), pt::left(loc.state, 2), pt::left(loc.country, 2)};
+  return Location{pt::left(loc.city, PersonWidths::kCity), pt::left(loc.state, PersonWidths::kState),
+                  pt::left(loc.country, PersonWidths::kCountry)};
 }
 
 }  // namespace patmap::extract
