@@ -8,50 +8,12 @@
 #include <vector>
 
 #include "extract/page_test_util.h"
+#include "tests/support/complete_page.h"
 
 namespace patmap::extract {
 namespace {
 
 using testing::PageSections;
-
-// A page holding every section of the patent record.
-std::vector<std::string> complete_page() {
-  return {
-      "<HTML><HEAD><TITLE>Patent</TITLE></HEAD>",
-      "<BODY>",
-      "<HR>",
-      "<TABLE WIDTH=\"100%\">",
-      "<TR><TD ALIGN=\"LEFT\">United States Patent</TD>",
-      " <B>1234567</B>",
-      "<TD ALIGN=\"RIGHT\"><B>   March 5, 2002</B></TD></TR>",
-      "</TABLE>",
-      "<HR>",
-      "<font size=\"+1\">Widget with a",
-      "<I>better</I> handle",
-      "</font><BR>",
-      "<BR><CENTER><B>Abstract</B></CENTER>",
-      "<P>A widget is described.",
-      "   It has a handle.   ",
-      "</P>",
-      "<TABLE>",
-      "<TR><TD>Correspondence Address:</TD></TR>",
-      "<TR><TD>",
-      "<TD>  <B>Smith</B> &amp; Jones LLP",
-      "line not read",
-      "  Springfield  ",
-      "IL",
-      "62701",
-      "US",
-      "</TABLE>",
-      "<TR><TD>Serial No.:</TD>",
-      "<TD>",
-      "<B>09/123,456</B></TD></TR>",
-      "<TR><TD>Filed:</TD>",
-      "<TD>",
-      "<B>September 12, 2001</B></TD></TR>",
-      "</BODY></HTML>",
-  };
-}
 
 using Fields = std::map<std::string, std::string>;  // field -> value without trailing blanks
 
@@ -72,7 +34,7 @@ struct Case {
 TEST_F(PageSections, PatentRecord) {
   const std::vector<Case> cases = {
       {"complete page",
-       complete_page(),
+       patmap::testing::complete_page("1234567", "09/123,456", "Springfield"),
        {{"patnr", "1234567</B>"},  // the cut starts one left of where the trimmed line puts it
         {"date", "<TD ALIGN=\"RIGHT\"><B>   March 5, 2002</B"},  // cut to the field
         {"year", "2002"},
@@ -84,8 +46,8 @@ TEST_F(PageSections, PatentRecord) {
         {"country", "US"},
         {"applnr", "09/123,456"},
         {"filed", "September 12, 2001"},
-        {"nrinv", ""},
-        {"nrass", ""}}},
+        {"nrinv", "  1"},
+        {"nrass", "  1"}}},
       {"empty page", {}, blank_record()},
       {"no section marker", {"<html>", "nothing to see, here", "</html>"}, blank_record()},
 
