@@ -80,6 +80,16 @@ TEST_F(PageSections, PatentRecord) {
        {"<HR>", "", "", "<B>1</B>", "May 1, 2001", "<font>" + std::string(8000, 'x'), "</font>"},
        {{"ti", std::string(254, 'x')}}},
 
+      {"values longer than their fields are cut",
+       {"<HR>", "", "", " <B>12345678901234567890</B>", "May 1, 2001", "Correspondence Address:", "",
+        "<b>x</b>" + std::string(300, 'a'), "", std::string(70, 'c'), std::string(15, 'z'), std::string(15, 'y'),
+        std::string(70, 'k')},
+       {{"patnr", "123456789012345"},
+        {"address", std::string(254, 'a')},
+        {"city", std::string(60, 'c')},
+        {"zip", std::string(15, 'z') + " yyyy"},
+        {"country", std::string(60, 'k')}}},
+
       // The correspondence address.
       {"address lines past the end of the page",
        {"Correspondence Address:", "", "<b>Doe</b> & Co", "", "Delft"},
