@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "extract/tables.h"
 #include "platform/text.h"
 
 namespace patmap::extract {
@@ -33,7 +34,7 @@ void extract_classes(Page& page, p::Table& table, std::string_view marker, std::
   }
   std::string vclass = p::ltrim(p::substr(vline, p::rat(">", vline) + 1));
   append_row(table, page);
-  table.set_text(field, p::left(vclass, 60));  // the last row is cut, never an error
+  table.set_text(field, p::left(vclass, ClassWidths::kClass));  // the last row is cut, never an error
   table.set_number("classnr", vclassnr);
 }
 

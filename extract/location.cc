@@ -1,22 +1,12 @@
 #include "extract/location.h"
 
+#include "extract/tables.h"
 #include "extract/text_rules.h"
 #include "platform/text.h"
 
 namespace patmap::extract {
 
 namespace pt = patmap::platform;
-
-namespace {
-
-// The line as the line table holds it: cut or blank-filled to the field width.
-std::string as_read(std::string_view line) {
-  std::string out = pt::left(line, kLineWidth);
-  out.resize(kLineWidth, ' ');
-  return out;
-}
-
-}  // namespace
 
 Location inventor_location(std::string_view given) {
   const std::string line = as_read(given);
@@ -123,7 +113,8 @@ void normalise_city(Location& loc) {
 }
 
 Location stored(const Location& loc) {
-  return Location{pt::left(loc.city, 60), pt::left(loc.state, 2), pt::left(loc.country, 2)};
+  return Location{pt::left(loc.city, PersonWidths::kCity), pt::left(loc.state, PersonWidths::kState),
+                  pt::left(loc.country, PersonWidths::kCountry)};
 }
 
 }  // namespace patmap::extract

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/line_table.h"
+#include "extract/lines.h"
 
 namespace patmap::extract {
 
@@ -42,7 +42,8 @@ Location empty_location();
 void normalise_city(Location& location);
 
 // The location as the row's fields take it: city, state and country cut to
-// 60, 2 and 2 characters (the table pads them with blanks).
+// the widths of their fields in "inv.dbf" and "ass.dbf" (the table pads them
+// with blanks).
 Location stored(const Location& location);
 
 }  // namespace patmap::extract

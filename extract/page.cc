@@ -1,39 +1,32 @@
 #include "extract/page.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace patmap::extract {
 
-namespace {
-constexpr std::string_view kLine = "line";
-}
-
 bool Page::find(std::string_view marker) {
-  lines_.go_top();
-  while (!lines_.eof()) {
-    if (platform::contains(lines_.text_view(kLine), marker)) return true;
-    lines_.skip(1);
-  }
+  for (pos_ = 0; !at_end(); ++pos_)
+    if (platform::contains(text(), marker)) return true;
   return false;
 }
 
-void Page::top() { lines_.go_top(); }
+void Page::top() { pos_ = 0; }
 
 void Page::forward(int n) {
-  if (!lines_.eof()) lines_.skip(n);
+  if (n > 0) pos_ = std::min(lines_.size(), pos_ + static_cast<std::size_t>(n));
 }
 
-void Page::back() { lines_.skip(-1); }
-
-bool Page::at_end() const { return lines_.eof(); }
-
-std::string_view Page::text() const { return lines_.text_view(kLine); }
-
-std::string Page::as_read() const {
-  std::string line(text());
-  if (line.size() < kLineWidth) line.resize(kLineWidth, ' ');
-  return line;
+void Page::back() {
+  if (pos_ > 0) --pos_;
 }
+
+bool Page::at_end() const { return pos_ >= lines_.size(); }
+
+std::string_view Page::text() const { return at_end() ? std::string_view() : lines_.text(pos_); }
+
+std::string Page::as_read() const { return extract::as_read(text()); }
 
 std::string Page::trimmed() const { return platform::trim(text()); }
 
@@ -45,10 +38,6 @@ void append_row(platform::Table& table, const Page& page) {
 }
 
 bool seek_patent_record(platform::Table& ti, const Page& page) { return ti.seek(page.key()); }
-
-}  // namespace patmap::extract
-
-namespace patmap::extract {
 
 char first_byte(const Page& page) {
   std::string_view text = page.text();

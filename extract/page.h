@@ -1,20 +1,19 @@
-// One page of the page extraction as the section extractors see it: the lines
-// of its text copy in the line table, walked with a record pointer, and the
-// page key that every row of the page carries.
+// One page of the page extraction as the section extractors see it: its lines,
+// walked with a position, and the page key that every row of the page carries.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "extract/line_table.h"
+#include "extract/lines.h"
 #include "extract/text_rules.h"
 #include "platform/table.h"
 
 namespace patmap::extract {
 
-// The tables of the page extraction, by their work areas.
+// The record tables a page's rows go to.
 struct PageTables {
-  platform::Table& data;
   platform::Table& ti;
   platform::Table& patref;
   platform::Table& litref;
@@ -26,7 +25,8 @@ struct PageTables {
 
 class Page {
  public:
-  Page(platform::Table& lines, std::string key) : lines_(lines), key_(std::move(key)) {}
+  // Stands on the first line.
+  Page(const Lines& lines, std::string key) : lines_(lines), key_(std::move(key)) {}
 
   // The page key: "n" followed by the page number.
   const std::string& key() const { return key_; }
@@ -36,10 +36,11 @@ class Page {
   // stands at the end position and the result is false.
   bool find(std::string_view marker);
   void top();
-  // Moves forward by `n` lines; from the last line, and at the end position,
-  // to (and staying at) the end position.
+  // Moves forward by `n` (at least 0) lines; from the last line, and at the
+  // end position, to (and staying at) the end position.
   void forward(int n = 1);
-  // Moves back one line (from the end position to the last line).
+  // Moves back one line (from the end position to the last line; the first
+  // line stays where it is).
   void back();
   bool at_end() const;
 
@@ -48,15 +49,16 @@ class Page {
   // that reads a line sees the same text either way; scanning only this part
   // keeps a marker search at the cost of the page's bytes.
   std::string_view text() const;
-  // The current line as read: padded with blanks to the field's width.
+  // The current line as read: padded with blanks to kLineWidth.
   std::string as_read() const;
   // The current line without leading and trailing blanks.
   std::string trimmed() const;
   bool contains(std::string_view marker) const;
 
  private:
-  platform::Table& lines_;
+  const Lines& lines_;
   std::string key_;
+  std::size_t pos_ = 0;  // lines_.size() is the end position
 };
 
 // Appends a blank row to `table` holding the page key in `nr`.
@@ -65,10 +67,6 @@ void append_row(platform::Table& table, const Page& page);
 // Positions `ti` on the page's own patent record through the index on `nr`.
 // False when it is not there (the table then stands past its last record).
 bool seek_patent_record(platform::Table& ti, const Page& page);
-
-}  // namespace patmap::extract
-
-namespace patmap::extract {
 
 // The first byte of the current line as read ("" and the blank fill read as a
 // blank).

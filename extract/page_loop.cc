@@ -3,6 +3,7 @@
 #include <string>
 
 #include "extract/class_sections.h"
+#include "extract/line_table.h"
 #include "extract/page.h"
 #include "extract/people_sections.h"
 #include "extract/record_sections.h"
@@ -17,10 +18,31 @@ namespace {
 constexpr long long kWriteBackPages = 1000;
 }
 
+void extract_page(Page& page, PageTables& tables) {
+  add_patent_record(page, tables);
+  extract_header(page, tables);
+  extract_title(page, tables);
+  extract_abstract(page, tables);
+  // Rebuilt on every page; from here on writes reach the page's own record
+  // through a seek of its key, wherever the rebuild left the table.
+  tables.ti.create_index("nr", "nr", false);
+  extract_address(page, tables);
+  extract_inventors(page, tables);
+  extract_assignees(page, tables);
+  extract_serial_number(page, tables);
+  extract_filing_date(page, tables);
+  extract_us_classes(page, tables);
+  extract_international_classes(page, tables);
+  extract_us_references(page, tables);
+  extract_foreign_references(page, tables);
+  extract_other_references(page, tables);
+}
+
 long long extract_pages(platform::Workspace& workspace, long long start) {
-  PageTables tables{workspace.area(kData),   workspace.area(kTi),  workspace.area(kPatref),
-                    workspace.area(kLitref), workspace.area(kInv), workspace.area(kAss),
-                    workspace.area(kUsclass), workspace.area(kIntclass)};
+  platform::Table& data = workspace.area(kData);
+  PageTables tables{workspace.area(kTi),  workspace.area(kPatref),  workspace.area(kLitref),  workspace.area(kInv),
+                    workspace.area(kAss), workspace.area(kUsclass), workspace.area(kIntclass)};
+  const LineTable lines(data);
 
   for (long long n1 = start;; ++n1) {
     platform::check_break();
@@ -34,30 +56,13 @@ long long extract_pages(platform::Workspace& workspace, long long start) {
     }
     std::string v1 = platform::trim(platform::str(n1));
     // Emptied before the test, so the line table is empty when the loop ends.
-    tables.data.delete_all();
-    tables.data.pack();
+    data.delete_all();
+    data.pack();
     std::string v1a = "p" + v1 + ".txt";
     if (!workspace.files().exists(v1a)) return n1;
-    tables.data.import_text(v1a);
-    Page page(tables.data, "n" + v1);
-
-    add_patent_record(page, tables);
-    extract_header(page, tables);
-    extract_title(page, tables);
-    extract_abstract(page, tables);
-    // Rebuilt on every page; from here on writes reach the page's own record
-    // through a seek of its key, wherever the rebuild left the table.
-    tables.ti.create_index("nr", "nr", false);
-    extract_address(page, tables);
-    extract_inventors(page, tables);
-    extract_assignees(page, tables);
-    extract_serial_number(page, tables);
-    extract_filing_date(page, tables);
-    extract_us_classes(page, tables);
-    extract_international_classes(page, tables);
-    extract_us_references(page, tables);
-    extract_foreign_references(page, tables);
-    extract_other_references(page, tables);
+    data.import_text(v1a);
+    Page page(lines, "n" + v1);
+    extract_page(page, tables);
   }
 }
 

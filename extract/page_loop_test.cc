@@ -54,7 +54,8 @@ TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {
 }
 
 TEST_F(PageLoop, StartsAtTheStartNumberAndStopsAtTheFirstGap) {
-  for (int i : {7, 8, 10}) write("p" + std::to_string(i) + ".txt", "x\r\n");
+  for (int i : {7, 10}) write("p" + std::to_string(i) + ".txt", "x\r\n");
+  write("p8.txt", "");  // an empty text copy still gets its record
   IgnoringErrorHandler errors;
   Workspace tables(errors, FileSystem::posix());
   patmap::extract::create_record_tables(tables);

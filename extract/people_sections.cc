@@ -3,6 +3,7 @@
 #include <string>
 
 #include "extract/location.h"
+#include "extract/tables.h"
 #include "platform/text.h"
 
 namespace patmap::extract {
@@ -24,7 +25,7 @@ void append_person(p::Table& table, const Page& page, std::string_view name_fiel
   Location kept = stored(location);
   append_row(table, page);
   table.set_number(number_field, number);
-  table.set_text(name_field, p::left(name, 160));
+  table.set_text(name_field, p::left(name, PersonWidths::kName));
   table.set_text("country", kept.country);
   table.set_text("state", kept.state);
   table.set_text("city", kept.city);

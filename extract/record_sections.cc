@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "extract/tables.h"
 #include "platform/text.h"
 
 namespace patmap::extract {
@@ -39,9 +40,9 @@ void extract_header(Page& page, PageTables& tables) {
   double vyear = p::val(p::rtrim(p::substr(vdate, p::at(",", vdate) + 1)));
 
   p::Table& ti = tables.ti;
-  ti.set_text("date", p::left(vdate, 40));
+  ti.set_text("date", p::left(vdate, TiWidths::kDate));
   ti.set_number("year", vyear);
-  ti.set_text("patnr", p::left(vapplnr, 15));
+  ti.set_text("patnr", p::left(vapplnr, TiWidths::kPatnr));
 }
 
 void extract_title(Page& page, PageTables& tables) {
@@ -56,7 +57,7 @@ void extract_title(Page& page, PageTables& tables) {
   }
   std::string vti = p::trim(p::substr(vline, p::at(">", vline) + 1));
   vti = remove_tags(std::move(vti), {"<B>", "</B>", "<I>", "</I>"});
-  tables.ti.set_text("ti", p::left(vti, 254));
+  tables.ti.set_text("ti", p::left(vti, TiWidths::kTitle));
 }
 
 void extract_abstract(Page& page, PageTables& tables) {
@@ -91,10 +92,10 @@ void extract_address(Page& page, PageTables& tables) {
 
   p::Table& ti = tables.ti;
   if (!seek_patent_record(ti, page)) return;
-  ti.set_text("address", p::left(vaddress, 254));
-  ti.set_text("city", p::left(vcity, 60));
-  ti.set_text("zip", p::left(vzip, 20));
-  ti.set_text("country", p::left(vcountry, 60));
+  ti.set_text("address", p::left(vaddress, TiWidths::kAddress));
+  ti.set_text("city", p::left(vcity, TiWidths::kCity));
+  ti.set_text("zip", p::left(vzip, TiWidths::kZip));
+  ti.set_text("country", p::left(vcountry, TiWidths::kCountry));
 }
 
 void extract_serial_number(Page& page, PageTables& tables) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "extract/tables.h"
 #include "platform/text.h"
 
 namespace patmap::extract {
@@ -9,6 +10,11 @@ namespace patmap::extract {
 namespace p = patmap::platform;
 
 namespace {
+
+// A reference longer than its field also goes whole to the memo.
+constexpr std::size_t kMemoAbove = LitrefWidths::kRef;
+// One less for the last reference: a last text of exactly the field's width also goes to the memo. Deliberate.
+constexpr std::size_t kLastMemoAbove = LitrefWidths::kRef - 1;
 
 // The cited-patent sections: from the line after the marker until a line that
 // is empty or begins below the blank; a row for each line that `is_reference`
@@ -31,7 +37,7 @@ void extract_cited_patents(Page& page, p::Table& patref, std::string_view marker
       patref.set_number("refnr", vref);
       patref.set_text("patnr", vpatnr);
       patref.set_text("date", vdate);  // stored whole: too wide is the platform's error
-      patref.set_text("name", p::left(vname, 50));
+      patref.set_text("name", p::left(vname, PatrefWidths::kName));
       ++vref;
     }
     page.forward(1);
@@ -41,7 +47,7 @@ void extract_cited_patents(Page& page, p::Table& patref, std::string_view marker
 void add_other_reference(Page& page, p::Table& litref, int vref, const std::string& vline, std::size_t memo_above) {
   append_row(litref, page);
   litref.set_number("refnr", vref);
-  litref.set_text("ref", p::left(vline, 254));
+  litref.set_text("ref", p::left(vline, LitrefWidths::kRef));
   if (vline.size() > memo_above) litref.set_memo("fullref", vline);
 }
 
@@ -66,7 +72,7 @@ void extract_foreign_references(Page& page, PageTables& tables) {
       [](const Page& line) { return line.contains("=left"); },
       [](const std::string& vline) {
         // "=left" and the two characters after it are dropped
-        return p::left(text_before(p::substr(vline, p::at("=left", vline) + 7), "<"), 20);
+        return p::left(text_before(p::substr(vline, p::at("=left", vline) + 7), "<"), PatrefWidths::kPatnr);
       });
 }
 
@@ -92,7 +98,7 @@ void extract_other_references(Page& page, PageTables& tables) {
       page.back();
       vhelp = 0;
     }
-    add_other_reference(page, litref, vref, vline, 254);
+    add_other_reference(page, litref, vref, vline, kMemoAbove);
     ++vref;
     if (vhelp == 1) {
       page.forward(1);
@@ -102,8 +108,7 @@ void extract_other_references(Page& page, PageTables& tables) {
   }
   if (vhelp == 0) {
     std::string vline = p::rtrim(after_last_break(text_before(page.text(), "</TD>")));
-    // 253 here against 254 in the loop: a last text of exactly 254 also goes to the memo. Deliberate.
-    add_other_reference(page, litref, vref, vline, 253);
+    add_other_reference(page, litref, vref, vline, kLastMemoAbove);
   }
 }
 

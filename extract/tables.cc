@@ -1,8 +1,10 @@
 #include "extract/tables.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "extract/line_table.h"
 #include "platform/structure_table.h"
 
 namespace patmap::extract {
@@ -23,46 +25,51 @@ struct TableDef {
 const std::vector<TableDef>& record_table_defs() {
   static const std::vector<TableDef> defs = {
       {"ti", kTi,
-       {{"nr", "c", 10, {}},
-        {"patnr", "c", 15, {}},
-        {"ti", "c", 254, {}},
+       {{"nr", "c", kKeyWidth, {}},
+        {"patnr", "c", TiWidths::kPatnr, {}},
+        {"ti", "c", TiWidths::kTitle, {}},
         {"year", "n", 4, {}},
-        {"date", "c", 40, {}},
+        {"date", "c", TiWidths::kDate, {}},
         {"abs", "m", {}, {}},
         {"applnr", "c", 10, {}},
         {"filed", "c", 18, {}},
         {"tc", "n", 2, {}},
         {"nrinv", "n", 3, 0},
         {"nrass", "n", 3, 0},
-        {"address", "c", 254, {}},
-        {"city", "c", 60, {}},
-        {"zip", "c", 20, {}},
-        {"country", "c", 60, {}}}},
+        {"address", "c", TiWidths::kAddress, {}},
+        {"city", "c", TiWidths::kCity, {}},
+        {"zip", "c", TiWidths::kZip, {}},
+        {"country", "c", TiWidths::kCountry, {}}}},
       {"patref", kPatref,
-       {{"nr", "c", 10, {}},
-        {"patnr", "c", 20, {}},
+       {{"nr", "c", kKeyWidth, {}},
+        {"patnr", "c", PatrefWidths::kPatnr, {}},
         {"date", "c", 30, {}},
-        {"name", "c", 50, {}},
+        {"name", "c", PatrefWidths::kName, {}},
         {"us", "c", 1, {}},
         {"refnr", "n", 10, {}}}},
       {"litref", kLitref,
-       {{"nr", "c", 10, {}}, {"ref", "c", 254, {}}, {"fullref", "m", {}, {}}, {"refnr", "n", 10, {}}}},
+       {{"nr", "c", kKeyWidth, {}},
+        {"ref", "c", LitrefWidths::kRef, {}},
+        {"fullref", "m", {}, {}},
+        {"refnr", "n", 10, {}}}},
       {"inv", kInv,
-       {{"nr", "c", 10, {}},
-        {"inv", "c", 160, {}},
+       {{"nr", "c", kKeyWidth, {}},
+        {"inv", "c", PersonWidths::kName, {}},
         {"invnr", "n", 3, {}},
-        {"city", "c", 60, {}},
-        {"state", "c", 2, {}},
-        {"country", "c", 2, {}}}},
+        {"city", "c", PersonWidths::kCity, {}},
+        {"state", "c", PersonWidths::kState, {}},
+        {"country", "c", PersonWidths::kCountry, {}}}},
       {"ass", kAss,
-       {{"nr", "c", 10, {}},
-        {"ass", "c", 160, {}},
+       {{"nr", "c", kKeyWidth, {}},
+        {"ass", "c", PersonWidths::kName, {}},
         {"assnr", "n", 3, {}},
-        {"city", "c", 60, {}},
-        {"state", "c", 2, {}},
-        {"country", "c", 2, {}}}},
-      {"usclass", kUsclass, {{"nr", "c", 10, {}}, {"usclass", "c", 60, {}}, {"classnr", "n", 3, {}}}},
-      {"intclass", kIntclass, {{"nr", "c", 10, {}}, {"intclass", "c", 60, {}}, {"classnr", "n", 3, {}}}},
+        {"city", "c", PersonWidths::kCity, {}},
+        {"state", "c", PersonWidths::kState, {}},
+        {"country", "c", PersonWidths::kCountry, {}}}},
+      {"usclass", kUsclass,
+       {{"nr", "c", kKeyWidth, {}}, {"usclass", "c", ClassWidths::kClass, {}}, {"classnr", "n", 3, {}}}},
+      {"intclass", kIntclass,
+       {{"nr", "c", kKeyWidth, {}}, {"intclass", "c", ClassWidths::kClass, {}}, {"classnr", "n", 3, {}}}},
   };
   return defs;
 }
@@ -73,7 +80,10 @@ void create_record_tables(Workspace& tables) {
   tables.files().erase("temp.dbf");
   Table& data = tables.area(kData);
   data.create_structure("temp");
-  platform::make_table_from_rows(data, tables.files(), "data", {{"line", "c", 10, 30}});  // 30 * 256 + 10 = 7690 wide
+  // A structure row keeps a character width above 255 as its low byte in the
+  // length and its high byte in the decimals.
+  constexpr int kWidth = static_cast<int>(kLineWidth);
+  platform::make_table_from_rows(data, tables.files(), "data", {{kLineField, "c", kWidth % 256, kWidth / 256}});
 
   for (const TableDef& def : record_table_defs()) {
     Table& area = tables.area(def.area);

@@ -17,6 +17,7 @@
 
 namespace {
 
+using patmap::platform::FileSystem;
 using patmap::platform::IgnoringErrorHandler;
 using patmap::platform::Table;
 

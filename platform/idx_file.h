@@ -1,6 +1,6 @@
-// The index file (.idx): a B+-tree of 512-byte nodes with fixed-length
-// character keys, in the layout that users' other tools read. Internal to the
-// table engine.
+// The index file (.idx): a B+-tree of fixed-size nodes (idx_format.h) with
+// fixed-length character keys, in the layout that users' other tools read.
+// Internal to the table engine.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/idx_format.h"
 
 namespace patmap::platform {
 
-inline constexpr int kIdxNode = 512;
-inline constexpr int kIdxMaxKey = 246;  // at least two entries per node
-
-// Entries a node holds for keys of `key_length` bytes.
-inline int idx_node_capacity(int key_length) { return 500 / (key_length + 4); }
+inline constexpr int kIdxMaxKey = idx::kMaxKey;
 
 struct IdxEntryRef {
   std::string_view key;

@@ -16,7 +16,7 @@ namespace patmap::platform {
 // blank in the structure table, which differs in the file from a stored 0:
 // hence the optionals.
 struct StructureRow {
-  const char* name;  // lower case; stored upper case
+  std::string_view name;  // lower case; stored upper case
   const char* type;  // "c", "n" or "m"
   std::optional<int> len;
   std::optional<int> dec;

@@ -1,0 +1,17 @@
+#include "extract/lines.h"
+
+#include "platform/text.h"
+
+namespace patmap::extract {
+
+std::string as_read(std::string_view text) {
+  std::string line = platform::left(text, kLineWidth);
+  line.resize(kLineWidth, ' ');
+  return line;
+}
+
+LineList::LineList(std::vector<std::string> lines) : lines_(std::move(lines)) {
+  for (std::string& line : lines_) line = platform::rtrim(platform::left(line, kLineWidth));
+}
+
+}  // namespace patmap::extract
