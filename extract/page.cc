@@ -12,7 +12,6 @@ bool Page::find(std::string_view marker) {
   return false;
 }
 
-void Page::top() { pos_ = 0; }
 
 void Page::forward(int n) {
   if (n > 0) pos_ = std::min(lines_.size(), pos_ + static_cast<std::size_t>(n));
@@ -26,7 +25,6 @@ bool Page::at_end() const { return pos_ >= lines_.size(); }
 
 std::string_view Page::text() const { return at_end() ? std::string_view() : lines_.text(pos_); }
 
-std::string Page::as_read() const { return extract::as_read(text()); }
 
 std::string Page::trimmed() const { return platform::trim(text()); }
 

@@ -35,7 +35,6 @@ class Page {
   // contains `marker` becomes the current line. When none does, the page
   // stands at the end position and the result is false.
   bool find(std::string_view marker);
-  void top();
   // Moves forward by `n` (at least 0) lines; from the last line, and at the
   // end position, to (and staying at) the end position.
   void forward(int n = 1);
@@ -49,8 +48,6 @@ class Page {
   // that reads a line sees the same text either way; scanning only this part
   // keeps a marker search at the cost of the page's bytes.
   std::string_view text() const;
-  // The current line as read: padded with blanks to kLineWidth.
-  std::string as_read() const;
   // The current line without leading and trailing blanks.
   std::string trimmed() const;
   bool contains(std::string_view marker) const;

@@ -35,9 +35,9 @@ std::vector<std::string> walk(const Lines& lines) {
   note("forward at the end");
   page.back();
   note("back from the end");
-  page.top();
-  page.back();
-  note("back from the first line");
+  Page first(lines, "n1");  // a new page stands on its first line
+  first.back();
+  seen.push_back("back from the first line: " + (first.at_end() ? "<end>" : "[" + std::string(first.text()) + "]"));
   seen.push_back(page.find("absent") ? "find absent: found" : "find absent: not found");
   note("find absent");
   return seen;
@@ -95,19 +95,19 @@ TEST(Page, LinesReadAsTheLineTableHoldsThem) {
   Page page(lines, "n7");
   EXPECT_EQ(page.key(), "n7");
   EXPECT_EQ(page.text(), "text with trailing blanks");
-  EXPECT_EQ(page.as_read(), "text with trailing blanks" + std::string(kLineWidth - 25, ' '));
+  EXPECT_EQ(as_read(page.text()), "text with trailing blanks" + std::string(kLineWidth - 25, ' '));
   page.forward();
   EXPECT_EQ(page.text(), "");  // all blanks reads as empty
   EXPECT_EQ(first_byte(page), ' ');
   page.forward();
   EXPECT_EQ(page.text(), long_line.substr(0, kLineWidth));  // a longer line is cut to the width
-  EXPECT_EQ(page.as_read(), long_line.substr(0, kLineWidth));
+  EXPECT_EQ(as_read(page.text()), long_line.substr(0, kLineWidth));
   EXPECT_EQ(first_byte(page), 'x');
   page.forward();
-  EXPECT_EQ(page.as_read(), std::string(kLineWidth, ' '));  // the end reads blank
+  EXPECT_EQ(as_read(page.text()), std::string(kLineWidth, ' '));  // the end reads blank
   EXPECT_EQ(page.trimmed(), "");
   EXPECT_EQ(first_byte(page), ' ');
-  page.top();
+  EXPECT_TRUE(page.find("text with"));
   EXPECT_TRUE(page.contains("trailing"));
   EXPECT_FALSE(page.contains("blanks   "));
 }

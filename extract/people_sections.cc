@@ -55,7 +55,6 @@ void extract_inventors(Page& page, PageTables& tables) {
 }
 
 void extract_assignees(Page& page, PageTables& tables) {
-  page.top();
   if (!page.find("Assignee:")) return;
   page.forward(3);
   int vassnr = 1;
