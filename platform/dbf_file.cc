@@ -15,8 +15,10 @@ namespace {
 std::size_t g_cache_limit = std::size_t{64} << 20;
 std::size_t g_cached_total = 0;  // held by the caches of all open tables
 
-// Bytes a cached record costs beyond its text (map node, list node).
+// Bytes a cached record costs beyond its text (map node, list node), and an
+// appended one (its place in the queue).
 constexpr std::size_t kSlotOverhead = 96;
+constexpr std::size_t kTailOverhead = 32;
 // Records read together on a cache miss, so that a scan costs one read per
 // block of records rather than one per record.
 constexpr std::int64_t kReadAheadBytes = 32 * 1024;
@@ -201,8 +203,6 @@ Status DbfFile::make_writable() {
   return s;
 }
 
-void DbfFile::touch(Slot& s) { lru_.splice(lru_.begin(), lru_, s.lru); }
-
 DbfFile::Slot& DbfFile::insert(std::int64_t recno, std::string bytes, bool dirty) {
   lru_.push_front(recno);
   Slot& s = cache_[recno];
@@ -216,41 +216,49 @@ DbfFile::Slot& DbfFile::insert(std::int64_t recno, std::string bytes, bool dirty
 DbfFile::Slot& DbfFile::slot(std::int64_t recno, Status* read_status) {
   auto it = cache_.find(recno);
   if (it != cache_.end()) {
-    touch(it->second);
+    if (lru_.front() != recno) lru_.splice(lru_.begin(), lru_, it->second.lru);
     return it->second;
   }
-  if (recno <= disk_count_) {
-    const std::int64_t len = layout_.record_length;
-    std::int64_t n = std::max<std::int64_t>(1, kReadAheadBytes / len);
-    n = std::min(n, disk_count_ - recno + 1);
-    std::string buffer(static_cast<std::size_t>(n * len), ' ');
-    std::size_t got = 0;
-    Status s = file_->read_at(record_offset(recno), buffer.data(), buffer.size(), &got);
-    if (!s.ok() || got != buffer.size()) {
-      if (read_status) *read_status = s.ok() ? Status::failure(EIO, "the file is shorter than its header says") : s;
-      std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), ' ');
-    }
-    // Later records first, so that the record asked for is the most recent.
-    for (std::int64_t i = n - 1; i >= 0; --i) {
-      if (i > 0 && cache_.count(recno + i)) continue;
-      insert(recno + i, trim_record(std::string_view(buffer).substr(static_cast<std::size_t>(i * len), static_cast<std::size_t>(len))), false);
-    }
-  } else {
-    insert(recno, std::string(), true);  // not reached: records past the file stay cached until written
+  // A read that goes on where the last one ended reads ahead, so that a scan
+  // costs one read per block of records; a read elsewhere (a seek through an
+  // index) brings its record alone.
+  const std::int64_t len = layout_.record_length;
+  std::int64_t n = recno == next_read_ ? std::max<std::int64_t>(1, kReadAheadBytes / len) : 1;
+  n = std::min(n, disk_count_ - recno + 1);
+  std::string buffer(static_cast<std::size_t>(n * len), ' ');
+  std::size_t got = 0;
+  Status s = file_->read_at(record_offset(recno), buffer.data(), buffer.size(), &got);
+  if (!s.ok() || got != buffer.size()) {
+    if (read_status) *read_status = s.ok() ? Status::failure(EIO, "the file is shorter than its header says") : s;
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), ' ');
+  }
+  next_read_ = recno + n;
+  // Later records first, so that the record asked for is the most recent.
+  for (std::int64_t i = n - 1; i >= 0; --i) {
+    if (i > 0 && cache_.count(recno + i)) continue;
+    insert(recno + i, trim_record(std::string_view(buffer).substr(static_cast<std::size_t>(i * len), static_cast<std::size_t>(len))), false);
   }
   evict_if_needed(recno);
   return cache_.at(recno);
 }
 
 const std::string& DbfFile::record(std::int64_t recno, Status* read_status) {
-  if (recno < 1 || recno > layout_.record_count) return blank_;
+  if (recno < 1 || recno > layout_.record_count) return blank_;  // past the end reads blank
+  if (recno > disk_count_) return tail_record(recno);
   return slot(recno, read_status).bytes;
 }
 
 void DbfFile::set_bytes(std::int64_t recno, int offset, int width, std::string_view value) {
   if (recno < 1 || recno > layout_.record_count) return;
-  Slot& s = slot(recno, nullptr);
-  std::string& b = s.bytes;
+  std::string* record;
+  if (recno > disk_count_) {
+    record = &tail_record(recno);
+  } else {
+    Slot& s = slot(recno, nullptr);
+    s.dirty = true;
+    record = &s.bytes;
+  }
+  std::string& b = *record;
   std::size_t before = b.capacity();
   const std::size_t off = static_cast<std::size_t>(offset), w = static_cast<std::size_t>(width);
   if (value.size() > w) value = value.substr(0, w);
@@ -269,7 +277,6 @@ void DbfFile::set_bytes(std::int64_t recno, int offset, int width, std::string_v
       b.resize(rtrim_view(b).size());
     }
   }
-  s.dirty = true;
   modified_ = true;
   account(static_cast<std::ptrdiff_t>(b.capacity()) - static_cast<std::ptrdiff_t>(before));
   evict_if_needed(recno);
@@ -277,7 +284,20 @@ void DbfFile::set_bytes(std::int64_t recno, int offset, int width, std::string_v
 
 std::int64_t DbfFile::append() {
   std::int64_t recno = ++layout_.record_count;
-  insert(recno, std::string(), true);
+  if (recno <= disk_count_) {
+    // Only after a pack whose lower count could not reach the header: the
+    // record takes the place of one that is no longer in the table.
+    auto it = cache_.find(recno);
+    if (it != cache_.end()) {
+      account(-static_cast<std::ptrdiff_t>(it->second.bytes.capacity() + kSlotOverhead));
+      lru_.erase(it->second.lru);
+      cache_.erase(it);
+    }
+    insert(recno, std::string(), true);
+  } else {
+    tail_.emplace_back();
+    account(static_cast<std::ptrdiff_t>(tail_.back().capacity() + kTailOverhead));
+  }
   modified_ = true;
   evict_if_needed(recno);
   return recno;
@@ -288,9 +308,9 @@ void DbfFile::account(std::ptrdiff_t delta) {
   g_cached_total = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(g_cached_total) + delta);
 }
 
-// One budget for the caches of all open tables. The table that goes over it
-// writes its changed records and gives back its least recently used ones, down
-// to a floor of its own so that it still writes in batches.
+// One budget for the records of all open tables. The table that goes over it
+// writes its changed and appended records and gives back its least recently
+// used ones, down to a floor of its own so that it still writes in batches.
 void DbfFile::evict_if_needed(std::int64_t keep) {
   const std::size_t limit = g_cache_limit, floor = limit / 64;
   if (g_cached_total <= limit || cache_bytes_ <= floor) return;
@@ -309,18 +329,18 @@ void DbfFile::evict_if_needed(std::int64_t keep) {
   }
 }
 
-// Writes the changed records in record order, consecutive ones in one call.
-// Records past those on disk in full are written only while the file grows
-// without a gap, so that disk_count_ can always name a prefix of the table.
+// Writes the changed records in record order, consecutive ones in one call,
+// then the appended ones, which go to the file in order without a gap, so
+// that disk_count_ always names a prefix of the table. An appended record
+// that reached the file leaves memory.
 Status DbfFile::write_dirty() {
-  std::vector<std::int64_t> dirty;
-  for (const auto& [r, s] : cache_)
-    if (s.dirty) dirty.push_back(r);
-  if (dirty.empty()) return {};
-  std::sort(dirty.begin(), dirty.end());
   const std::size_t len = static_cast<std::size_t>(layout_.record_length);
   Status failure;
   std::string batch;
+  std::vector<std::int64_t> dirty;
+  for (const auto& [r, s] : cache_)
+    if (s.dirty) dirty.push_back(r);
+  std::sort(dirty.begin(), dirty.end());
   std::size_t i = 0;
   while (i < dirty.size()) {
     std::size_t j = i;
@@ -331,18 +351,33 @@ Status DbfFile::write_dirty() {
       batch.append(len - b.size(), ' ');
       ++j;
     }
-    const bool extends = dirty[j - 1] > disk_count_;
-    if (extends && (!failure.ok() || dirty[i] > disk_count_ + 1)) break;  // would leave a gap
     Status s = file_->write_at(record_offset(dirty[i]), batch);
     if (s.ok()) {
       for (std::size_t k = i; k < j; ++k) cache_.at(dirty[k]).dirty = false;
-      if (extends) disk_count_ = dirty[j - 1];
     } else if (failure.ok()) {
       failure = s;
     }
     i = j;
   }
-  if (failure.ok() && disk_count_ < layout_.record_count) failure = Status::failure(EIO);
+  while (!tail_.empty() && failure.ok()) {
+    batch.clear();
+    std::size_t n = 0;
+    std::size_t freed = 0;
+    while (n < tail_.size() && batch.size() < kWriteBatchBytes) {
+      const std::string& b = tail_[n++];
+      batch.append(b);
+      batch.append(len - b.size(), ' ');
+      freed += b.capacity() + kTailOverhead;
+    }
+    Status s = file_->write_at(record_offset(disk_count_ + 1), batch);
+    if (!s.ok()) {
+      failure = s;
+      break;
+    }
+    tail_.erase(tail_.begin(), tail_.begin() + static_cast<std::ptrdiff_t>(n));
+    disk_count_ += static_cast<std::int64_t>(n);
+    account(-static_cast<std::ptrdiff_t>(freed));
+  }
   return failure;
 }
 
@@ -358,44 +393,43 @@ Status DbfFile::write_header(std::int64_t count) {
 }
 
 Status DbfFile::pack() {
-  std::int64_t kept = 0;
-  const std::int64_t n = layout_.record_count;
-  for (std::int64_t i = 1; i <= n; ++i) {
-    const std::string& b = slot(i, nullptr).bytes;
-    if (!b.empty() && b[0] == '*') continue;
-    ++kept;
-    if (kept == i) continue;
-    std::string copy = b;
-    auto it = cache_.find(kept);
-    if (it == cache_.end()) {
-      insert(kept, std::move(copy), true);
-    } else {
-      std::size_t before = it->second.bytes.capacity();
-      it->second.bytes = std::move(copy);
-      it->second.dirty = true;
-      touch(it->second);
-      account(static_cast<std::ptrdiff_t>(it->second.bytes.capacity()) - static_cast<std::ptrdiff_t>(before));
-    }
-    evict_if_needed(kept);
+  std::vector<std::string> kept;
+  for (std::int64_t r = 1; r <= layout_.record_count; ++r) {
+    const std::string& b = record(r, nullptr);
+    if (b.empty() || b[0] != '*') kept.push_back(b);
   }
-  for (std::int64_t r = kept + 1; r <= n; ++r) {
-    auto it = cache_.find(r);
-    if (it == cache_.end()) continue;
-    account(-static_cast<std::ptrdiff_t>(it->second.bytes.capacity() + kSlotOverhead));
-    lru_.erase(it->second.lru);
-    cache_.erase(it);
-  }
-  layout_.record_count = kept;
-  modified_ = true;
+  // The kept records are numbered anew: those that fall on records in the
+  // file are changed there, the rest are appended.
+  const std::int64_t n = static_cast<std::int64_t>(kept.size());
   Status s;
-  if (disk_count_ > kept) {
+  if (disk_count_ > n) {
     // Records past the new end must not come back. The header's count goes
     // down before the file is cut, so it never counts what is gone; when the
     // header cannot be written, nothing is cut.
-    s = write_header(kept);
-    if (s.ok()) s = file_->truncate(record_offset(kept + 1));
-    if (s.ok()) disk_count_ = kept;
+    s = write_header(n);
+    if (s.ok()) s = file_->truncate(record_offset(n + 1));
   }
+  const std::int64_t in_file = s.ok() ? std::min(disk_count_, n) : disk_count_;
+  cache_.clear();
+  lru_.clear();
+  tail_.clear();
+  account(-static_cast<std::ptrdiff_t>(cache_bytes_));
+  disk_count_ = in_file;
+  layout_.record_count = n;
+  for (std::int64_t r = 1; r <= n; ++r) {
+    std::string& b = kept[static_cast<std::size_t>(r - 1)];
+    if (r <= disk_count_) {
+      insert(r, std::move(b), true);
+    } else {
+      account(static_cast<std::ptrdiff_t>(b.capacity() + kTailOverhead));
+      tail_.push_back(std::move(b));
+    }
+  }
+  // When the header could not be lowered, the records past the new end stay
+  // in the file (disk_count_ above the count) until a flush can lower it.
+  modified_ = true;
+  next_read_ = 0;
+  evict_if_needed(0);
   return s;
 }
 
@@ -428,9 +462,11 @@ void DbfFile::close() {
   file_.reset();
   cache_.clear();
   lru_.clear();
+  tail_.clear();
   account(-static_cast<std::ptrdiff_t>(cache_bytes_));
   disk_count_ = 0;
   header_count_ = 0;
+  next_read_ = 0;
   modified_ = false;
   layout_ = DbfLayout{};
   path_.clear();

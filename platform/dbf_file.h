@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <string>
 #include <string_view>
@@ -103,6 +104,7 @@ class DbfFile {
   std::size_t cached_bytes() const { return cache_bytes_; }
 
  private:
+  // A record read from the file, kept while it is used, changed or not.
   struct Slot {
     std::string bytes;
     bool dirty = false;
@@ -110,7 +112,7 @@ class DbfFile {
   };
   Slot& slot(std::int64_t recno, Status* read_status);
   Slot& insert(std::int64_t recno, std::string bytes, bool dirty);
-  void touch(Slot& s);
+  std::string& tail_record(std::int64_t recno) { return tail_[static_cast<std::size_t>(recno - disk_count_ - 1)]; }
   void evict_if_needed(std::int64_t keep);
   void account(std::ptrdiff_t delta);
   Status write_dirty();
@@ -123,15 +125,21 @@ class DbfFile {
   std::string path_;
   std::unique_ptr<File> file_;
   DbfLayout layout_;
-  // Records 1 .. disk_count_ are in the file in full. Every record past it is
-  // dirty in the cache, so it never leaves the cache unwritten.
+  // Records 1 .. disk_count_ are in the file in full; those in use are kept in
+  // cache_, most recently used first in lru_. The records after them were
+  // appended and are not in the file yet: tail_ holds them in record order,
+  // so they never leave memory unwritten.
   std::int64_t disk_count_ = 0;
+  std::unordered_map<std::int64_t, Slot> cache_;
+  std::list<std::int64_t> lru_;
+  std::deque<std::string> tail_;
   // What the header on disk counts, as far as a write of it is known to have
   // reached the file. The file is never cut below these records.
   std::int64_t header_count_ = 0;
+  // The record after those the last read from the file brought: a read that
+  // goes on from there reads ahead, one elsewhere reads its record alone.
+  std::int64_t next_read_ = 0;
   bool modified_ = false;
-  std::unordered_map<std::int64_t, Slot> cache_;
-  std::list<std::int64_t> lru_;  // most recent first
   std::size_t cache_bytes_ = 0;
   std::string blank_;
 };
