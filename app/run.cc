@@ -88,7 +88,7 @@ void patmap(p::Env& env, Notices& notices) {
 
   extract::convert_pages(env.files, context.start);
   extract::create_record_tables(tables);
-  const long long missing = extract::extract_pages(tables, context.start);
+  const long long missing = extract::extract_pages(tables, env.errors, context.start);
   // The batch ends at its first gap; a page beyond it would go unread without a word.
   if (const long long later = extract::count_page_files_after(env.files, missing); later > 0)
     notices.push_back("page file " + extract::page_file_name(missing) + " is missing; " + std::to_string(later) +

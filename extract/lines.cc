@@ -10,6 +10,12 @@ std::string as_read(std::string_view text) {
   return line;
 }
 
+std::size_t Lines::find(std::string_view marker, std::size_t from) const {
+  for (std::size_t i = from; i < size(); ++i)
+    if (platform::contains(text(i), marker)) return i;
+  return size();
+}
+
 LineList::LineList(std::vector<std::string> lines) : lines_(std::move(lines)) {
   for (std::string& line : lines_) line = platform::rtrim(platform::left(line, kLineWidth));
 }

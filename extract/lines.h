@@ -25,6 +25,9 @@ class Lines {
   // Line `i` (from 0, below size()) without its trailing blanks. The view
   // stays valid until the next call on these lines.
   virtual std::string_view text(std::size_t i) const = 0;
+  // The first line from `from` on whose text contains `marker`; size() when
+  // none does.
+  virtual std::size_t find(std::string_view marker, std::size_t from) const;
 };
 
 // Lines held in memory, each taken as the line table would take it: cut to

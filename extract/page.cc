@@ -7,11 +7,9 @@
 namespace patmap::extract {
 
 bool Page::find(std::string_view marker) {
-  for (pos_ = 0; !at_end(); ++pos_)
-    if (platform::contains(text(), marker)) return true;
-  return false;
+  pos_ = lines_.find(marker, 0);
+  return !at_end();
 }
-
 
 void Page::forward(int n) {
   if (n > 0) pos_ = std::min(lines_.size(), pos_ + static_cast<std::size_t>(n));
@@ -24,7 +22,6 @@ void Page::back() {
 bool Page::at_end() const { return pos_ >= lines_.size(); }
 
 std::string_view Page::text() const { return at_end() ? std::string_view() : lines_.text(pos_); }
-
 
 std::string Page::trimmed() const { return platform::trim(text()); }
 

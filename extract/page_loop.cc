@@ -4,6 +4,7 @@
 
 #include "extract/class_sections.h"
 #include "extract/line_table.h"
+#include "extract/page_lines.h"
 #include "extract/page.h"
 #include "extract/people_sections.h"
 #include "extract/record_sections.h"
@@ -38,11 +39,13 @@ void extract_page(Page& page, PageTables& tables) {
   extract_other_references(page, tables);
 }
 
-long long extract_pages(platform::Workspace& workspace, long long start) {
+long long extract_pages(platform::Workspace& workspace, platform::ErrorHandler& errors, long long start) {
   platform::Table& data = workspace.area(kData);
   PageTables tables{workspace.area(kTi),  workspace.area(kPatref),  workspace.area(kLitref),  workspace.area(kInv),
                     workspace.area(kAss), workspace.area(kUsclass), workspace.area(kIntclass)};
-  const LineTable lines(data);
+  platform::FileSystem& fs = workspace.files();
+  const LineTable in_table(data);
+  PageLines in_memory;
 
   for (long long n1 = start;; ++n1) {
     platform::check_break();
@@ -56,13 +59,38 @@ long long extract_pages(platform::Workspace& workspace, long long start) {
     }
     std::string v1 = platform::trim(platform::str(n1));
     // Emptied before the test, so the line table is empty when the loop ends.
-    data.delete_all();
-    data.pack();
+    in_memory.clear();
+    if (data.record_count() > 0) {
+      data.delete_all();
+      data.pack();
+    }
     std::string v1a = "p" + v1 + ".txt";
-    if (!workspace.files().exists(v1a)) return n1;
-    data.import_text(v1a);
-    Page page(lines, "n" + v1);
-    extract_page(page, tables);
+    if (!fs.exists(v1a)) return n1;
+
+    // The page is held in memory, as the line table would hold it; a page too
+    // large for that is read into the line table itself.
+    const Lines* lines = &in_memory;
+    std::unique_ptr<platform::File> file;
+    std::int64_t size = 0;
+    if (platform::Status s = fs.open_read(v1a, &file); !s.ok()) {
+      errors.report({"the file cannot be opened", v1a + s.in_parentheses()});
+    } else if (file->size(&size).ok() && size > PageLines::kLargestPage) {
+      file.reset();
+      data.import_text(v1a);
+      lines = &in_table;
+    } else if (platform::Status r = in_memory.load(*file, size); !r.ok()) {
+      errors.report({"the file cannot be read", v1a + r.in_parentheses()});
+    }
+    file.reset();
+
+    Page page(*lines, "n" + v1);
+    try {
+      extract_page(page, tables);
+    } catch (...) {
+      // A run that stops here leaves the page's lines in the line table.
+      if (lines == &in_memory) data.append_lines(in_memory.all());
+      throw;
+    }
   }
 }
 

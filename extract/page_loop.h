@@ -3,6 +3,7 @@
 #pragma once
 
 #include "extract/page.h"
+#include "platform/error.h"
 #include "platform/table.h"
 #include "platform/workspace.h"
 
@@ -15,6 +16,6 @@ void extract_page(Page& page, PageTables& tables);
 // Runs with the tables of create_record_tables() open in work areas 1 to 8.
 // Ends at the first page number without a text copy, which it returns,
 // leaving the line table empty and "ti.dbf" with its index "nr" open.
-long long extract_pages(platform::Workspace& tables, long long start);
+long long extract_pages(platform::Workspace& tables, platform::ErrorHandler& errors, long long start);
 
 }  // namespace patmap::extract

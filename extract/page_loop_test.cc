@@ -36,7 +36,7 @@ TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {
   {
     Workspace tables(errors, FileSystem::posix());
     patmap::extract::create_record_tables(tables);
-    patmap::extract::extract_pages(tables, 1);
+    patmap::extract::extract_pages(tables, errors, 1);
     EXPECT_EQ(tables.area(1).record_count(), 0);  // the line table is left empty
     Table& ti = tables.area(2);
     EXPECT_EQ(ti.record_count(), 12);
@@ -59,7 +59,7 @@ TEST_F(PageLoop, StartsAtTheStartNumberAndStopsAtTheFirstGap) {
   IgnoringErrorHandler errors;
   Workspace tables(errors, FileSystem::posix());
   patmap::extract::create_record_tables(tables);
-  EXPECT_EQ(patmap::extract::extract_pages(tables, 7), 9);  // the first number without a text copy
+  EXPECT_EQ(patmap::extract::extract_pages(tables, errors, 7), 9);  // the first number without a text copy
   Table& ti = tables.area(2);
   ti.close_indexes();
   std::vector<std::string> keys;

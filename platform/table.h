@@ -198,6 +198,10 @@ class Table {
   // width + 2 per field + 1023 bytes; a NUL drops the rest of its piece;
   // trailing CR, LF and 0x1A removed; stored into the first field).
   void import_text(const std::string& path);
+  // Appends one record per text of `lines`, stored into the first field, as
+  // the import stores a line. It does not stop for Ctrl-C: a run that is
+  // ending leaves the lines of the page it was reading this way.
+  void append_lines(const std::vector<std::string_view>& lines);
   // Sum of a numeric field over the records that pass the filter.
   double sum(std::string_view field);
 

@@ -138,6 +138,28 @@ TEST(PageExtraction, SerialNumberTooWideAsksAndIsStoredCutOrEndsTheRun) {
   auto kept = read_table(quit.file("ti"));
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0]["nr"], "n1");
+  // and the line table holds the lines of the page the run stopped in
+  auto lines = read_table(quit.file("data"));
+  ASSERT_EQ(lines.size(), page.size());
+  for (std::size_t i = 0; i < page.size(); ++i) EXPECT_EQ(lines[i]["line"], page[i]);
+}
+
+// A page too large to be held in memory is read through the line table,
+// with the same rows as a page held in memory.
+TEST(PageExtraction, APageTooLargeToHoldGivesTheSameRows) {
+  std::vector<std::string> page = {"<HR>", "", "", " <B>7,654,321</B>", "June 5, 2001", "<font>A title</font>",
+                                   "Serial No.:", "", "<B>09/123456</B></TD></TR>", "Inventors:", "",
+                                   "<B>Doe; John</B> (Springfield, IL);"};
+  TempDir small, large;
+  small.write("p1.htm", page_of(page));
+  page.insert(page.begin(), 2200, std::string(8000, '-'));  // about 17.6 MB of lines first
+  large.write("p1.htm", page_of(page));
+  for (const TempDir* dir : {&small, &large}) ASSERT_EQ(run_program(*dir, "n\r\r").status, 0);
+  for (const char* table : {"ti", "inv"}) {
+    auto a = read_table(small.file(table)), b = read_table(large.file(table));
+    ASSERT_EQ(a.size(), 1u) << table;
+    EXPECT_EQ(a, b) << table;
+  }
 }
 
 TEST(PageExtraction, LongLinesAreCutAndANulLosesTheRestOfItsBlock) {

@@ -1,0 +1,95 @@
+// A page held in memory reads exactly as the line table holds it, and its
+// marker search finds what a search line by line finds.
+#include "extract/page_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "extract/line_table.h"
+#include "extract/tables.h"
+#include "platform/table_test_util.h"
+#include "platform/test_scratch.h"
+
+namespace patmap::extract {
+namespace {
+
+using namespace std::string_literals;
+namespace p = patmap::platform;
+
+std::vector<std::string> texts(const Lines& lines) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out.emplace_back(lines.text(i));
+  return out;
+}
+
+PageLines held(const std::string& path) {
+  PageLines lines;
+  std::unique_ptr<p::File> file;
+  EXPECT_TRUE(p::FileSystem::posix().open_read(path, &file).ok());
+  std::int64_t size = 0;
+  EXPECT_TRUE(file->size(&size).ok());
+  EXPECT_TRUE(lines.load(*file, size).ok());
+  return lines;
+}
+
+TEST(PageLines, ReadAsTheLineTableHoldsThem) {
+  const std::vector<std::string> copies = {
+      "a\r\nb\r\n",
+      "",
+      "a\r\nb",
+      "a\r\n\r\nb\r\n",
+      "a\n\r\r\n\x1A\r\n",
+      "a\r\n\x1A",
+      "a\x1A" "b\r\n",
+      "ab\0cd\r\nef\r\n"s,
+      "a\rb\t\xE9\r\n",
+      "blanks at the end   \r\n   \r\n\tand a tab \r\n",
+      "trailing blanks then a CR  \r \r\n",
+      std::string(8000, 'x') + "\r\n",
+      std::string(8713, 'x') + "\r\n",
+      std::string(8714, 'x') + "\r\n",
+      std::string(20000, 'y') + "\r\nz\r\n",
+      std::string(7689, 'w') + "  v\r\n",
+  };
+  for (const std::string& copy : copies) {
+    patmap::testing::ScratchDir dir;
+    dir.write("p1.txt", copy);
+    p::testing::RecordingErrors errors;
+    p::Workspace tables(errors, p::FileSystem::posix());
+    create_record_tables(tables);
+    tables.area(kData).import_text("p1.txt");
+    EXPECT_EQ(texts(held("p1.txt")), texts(LineTable(tables.area(kData)))) << copy.substr(0, 40);
+    EXPECT_TRUE(errors.seen.empty()) << errors.messages();
+  }
+}
+
+TEST(PageLines, MarkerSearchFindsTheFirstLineThatHoldsTheMarkerWhole) {
+  const std::vector<std::string> page = {"<HR", ">Abstract", "", "x <HR> y", "", "Filed:", "Fil", "ed:", "<HR>"};
+  patmap::testing::ScratchDir dir;
+  std::string copy;
+  for (const std::string& line : page) copy += line + "\r\n";
+  dir.write("p1.txt", copy);
+  const PageLines lines = held("p1.txt");
+  const LineList list(page);
+  struct Case {
+    const char* marker;
+    std::size_t from;
+    std::size_t line;
+  };
+  const Case cases[] = {
+      {"<HR>", 0, 3},        // not across the end of line 0 and the start of line 1
+      {"<HR>", 4, 8},        // from a later line on
+      {"Filed:", 0, 5},      {"ed:", 6, 7},  {"absent", 0, 9},  {"R>", 0, 3},
+      {"", 2, 2},            // the empty text is in every line, an empty one too
+      {"<HR>", 9, 9},        // from past the last line
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lines.find(c.marker, c.from), c.line) << c.marker << " from " << c.from;
+    EXPECT_EQ(list.find(c.marker, c.from), c.line) << c.marker << " from " << c.from;
+  }
+}
+
+}  // namespace
+}  // namespace patmap::extract
