@@ -17,12 +17,34 @@ constexpr std::size_t kBlock = 512;
 // one by one, each by itself, so the copy is what block-wise copying gives.
 constexpr std::size_t kBlocksPerRead = 128;
 
-// One block as the copy has it: every LF to CR LF, then every CR CR to CR.
-// Each block is converted by itself, so a CR LF split between two blocks
-// comes out as CR CR LF: deliberate, the copies have always been so.
-std::string converted(std::string block) {
-  block = platform::replace_all(block, "\n", "\r\n");
-  return platform::replace_all(block, "\r\r", "\r");
+// Every `from` in `text` replaced by `to`, onto the end of `out`, the way the
+// page conversion's replacement works: it sees `text` only up to its first
+// NUL byte, and when that part holds `from`, the result is that part replaced
+// (the NUL and the rest are lost); otherwise `text` stays whole.
+void replace_into(std::string_view text, std::string_view from, std::string_view to, std::string& out) {
+  const std::string_view seen = text.substr(0, text.find('\0'));
+  std::size_t at = seen.find(from);
+  if (at == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  std::size_t start = 0;
+  for (; at != std::string_view::npos; at = seen.find(from, start)) {
+    out.append(seen.substr(start, at - start));
+    out.append(to);
+    start = at + from.size();
+  }
+  out.append(seen.substr(start));
+}
+
+// One block as the copy has it, onto the end of `out`: every LF to CR LF,
+// then every CR CR to CR. Each block is converted by itself, so a CR LF split
+// between two blocks comes out as CR CR LF: deliberate, the copies have
+// always been so.
+void convert_block(std::string_view block, std::string& scratch, std::string& out) {
+  scratch.clear();
+  replace_into(block, "\n", "\r\n", scratch);
+  replace_into(scratch, "\r\r", "\r", out);
 }
 
 void convert_page(platform::FileSystem& fs, const std::string& vinp, const std::string& vout) {
@@ -35,19 +57,24 @@ void convert_page(platform::FileSystem& fs, const std::string& vinp, const std::
   if (!fs.create(vout, &out).ok()) out.reset();
   BufferedWriter outfile(std::move(out));
   std::vector<char> chunk(kBlock * kBlocksPerRead);
+  std::string scratch, copy;
   while (true) {
     check_break();
     const long got = infile.read(chunk.data(), chunk.size());
     const std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
     std::size_t at = 0;
-    for (; at + kBlock <= n; at += kBlock) outfile.append(converted(std::string(chunk.data() + at, kBlock)));
+    copy.clear();
+    for (; at + kBlock <= n; at += kBlock) convert_block(std::string_view(chunk.data() + at, kBlock), scratch, copy);
+    outfile.append(copy);
     if (n == chunk.size()) continue;
     // The block that brings fewer than 512 bytes (none, or a failed read) is
     // the last: the blanks that fill it behind the bytes read, and any the
     // page itself ends with, are dropped.
     std::string last(kBlock, ' ');
     last.replace(0, n - at, chunk.data() + at, n - at);
-    outfile.append(rtrim(converted(std::move(last))));
+    copy.clear();
+    convert_block(last, scratch, copy);
+    outfile.append(rtrim_view(copy));
     break;
   }
   outfile.finish();

@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "platform/error.h"
 #include "platform/test_scratch.h"
+#include "platform/text.h"
 #include "tests/support/fault_file_system.h"
 
 using patmap::extract::convert_pages;
@@ -83,6 +85,33 @@ TEST(Convert, TheReplacementSeesABlockOnlyUpToItsFirstNul) {
   EXPECT_EQ(convert_one("a\r\rb\0c"s), "a\rb");
   // ... in a full block too, and the next block still follows
   EXPECT_EQ(convert_one("a\nb\0"s + x(508) + "tail"), "a\r\nbtail");
+}
+
+// The copy is the page's 512-byte blocks, each put through the two
+// replacements of the platform by itself: checked on pages of random bytes
+// from the few that matter, of lengths around block multiples.
+TEST(Convert, CopiesAreTheBlocksReplacedOneByOne) {
+  std::mt19937 random(12345);
+  const char alphabet[] = {'\r', '\n', '\0', ' ', 'a'};
+  for (std::size_t length : {0u, 1u, 511u, 512u, 513u, 1024u, 1500u, 70000u, 65536u + 512u}) {
+    for (int round = 0; round < 6; ++round) {
+      std::string page(length, ' ');
+      for (char& c : page) c = alphabet[random() % sizeof alphabet];
+      std::string want;
+      for (std::size_t at = 0;; at += 512) {
+        std::string block(512, ' ');
+        const std::size_t n = std::min<std::size_t>(512, page.size() - std::min(at, page.size()));
+        block.replace(0, n, page, std::min(at, page.size()), n);
+        block = patmap::platform::replace_all(patmap::platform::replace_all(block, "\n", "\r\n"), "\r\r", "\r");
+        if (n < 512) {
+          want += patmap::platform::rtrim(block);
+          break;
+        }
+        want += block;
+      }
+      ASSERT_EQ(convert_one(page), want) << "length " << length << ", round " << round;
+    }
+  }
 }
 
 TEST(Convert, RunsFromTheStartNumberToTheFirstMissingPage) {
