@@ -1,5 +1,7 @@
 #include "extract/page_lines.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "platform/text.h"
@@ -12,42 +14,47 @@ platform::Status PageLines::load(platform::File& file, std::int64_t size) {
   bytes_.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
   std::size_t got = 0;
   platform::Status s = file.read_at(0, bytes_.data(), bytes_.size(), &got);
+  bytes_.resize(got);
   // The record of the line table: one field of kLineWidth.
-  platform::TextImport import(kLineWidth, platform::TextImport::piece_limit(kLineWidth, 1));
-  auto keep = [this](std::string_view line) {
+  const platform::TextImport import(kLineWidth, platform::TextImport::piece_limit(kLineWidth, 1));
+  import.split(bytes_, [this](std::string_view line) {
+    const std::size_t begin = static_cast<std::size_t>(line.data() - bytes_.data());
+    begins_.push_back(begin);
     // The field's blank fill cannot be told from blanks the line ends with.
-    text_.append(platform::rtrim_view(line));
-    ends_.push_back(text_.size());
-  };
-  import.feed(std::string_view(bytes_.data(), got), keep);
-  import.finish(keep);
+    ends_.push_back(begin + platform::rtrim_view(line).size());
+  });
   return s;
 }
 
 void PageLines::clear() {
-  text_.clear();
+  begins_.clear();
   ends_.clear();
 }
 
-// One search over the page's text instead of one per line: a match that runs
-// over the end of its line is no match, and the search goes on with the next
-// line.
+// One search over the page's bytes instead of one per line: a match that does
+// not lie wholly within the text of a line (it runs over the line's end, or
+// lies where a line end or a NUL cut something off) is passed over.
 std::size_t PageLines::find(std::string_view marker, std::size_t from) const {
-  if (marker.empty()) return std::min(from, ends_.size());  // every line holds the empty text
-  const std::string_view all(text_);
+  if (from >= size()) return size();
+  if (marker.empty()) return from;  // every line holds the empty text
+  std::size_t at = begins_[from];
   std::size_t line = from;
-  while (line < ends_.size()) {
-    const std::size_t begin = line == 0 ? 0 : ends_[line - 1];
-    const std::size_t at = all.find(marker, begin);
-    if (at == std::string_view::npos) return ends_.size();
-    // The line the match begins in; an empty line holds no match.
-    line = static_cast<std::size_t>(std::upper_bound(ends_.begin() + static_cast<std::ptrdiff_t>(line), ends_.end(), at) -
+  while (at < bytes_.size()) {
+    const void* hit = ::memmem(bytes_.data() + at, bytes_.size() - at, marker.data(), marker.size());
+    if (hit == nullptr) return size();
+    const std::size_t found = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes_.data());
+    // The first line that ends after the match begins.
+    line = static_cast<std::size_t>(std::upper_bound(ends_.begin() + static_cast<std::ptrdiff_t>(line), ends_.end(), found) -
                                     ends_.begin());
-    if (line == ends_.size()) return ends_.size();
-    if (at + marker.size() <= ends_[line]) return line;
-    ++line;
+    if (line == size()) return size();
+    if (found >= begins_[line] && found + marker.size() <= ends_[line]) return line;
+    // Not within that line: go on from the start of the line (the match lay
+    // before it), or from the next one (it ran over the line's end).
+    if (found >= begins_[line]) ++line;
+    if (line == size()) return size();
+    at = begins_[line];
   }
-  return ends_.size();
+  return size();
 }
 
 std::vector<std::string_view> PageLines::all() const {

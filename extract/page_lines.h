@@ -1,7 +1,7 @@
 // The lines of the current page held in memory: its text copy read by the
-// line table's import rule into one buffer, with where each line ends. The
-// page loop reads pages so, and keeps the line table itself for a page too
-// large to hold, and for a run that stops half way through a page.
+// line table's import rule, each line a stretch of the copy's bytes. The page
+// loop reads pages so, and keeps the line table itself for a page too large to
+// hold, and for a run that stops half way through a page.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +27,7 @@ class PageLines : public Lines {
 
   std::size_t size() const override { return ends_.size(); }
   std::string_view text(std::size_t i) const override {
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
+    return std::string_view(bytes_).substr(begins_[i], ends_[i] - begins_[i]);
   }
   std::size_t find(std::string_view marker, std::size_t from) const override;
 
@@ -36,9 +35,11 @@ class PageLines : public Lines {
   std::vector<std::string_view> all() const;
 
  private:
-  std::string bytes_;              // the text copy as read
-  std::string text_;               // the lines one after the other, without their trailing blanks
-  std::vector<std::size_t> ends_;  // where each line ends in text_
+  std::string bytes_;  // the text copy as read
+  // Line i is bytes_[begins_[i], ends_[i]): its text as the line table keeps
+  // it, without the line end, what a NUL cuts off, and trailing blanks.
+  std::vector<std::size_t> begins_;
+  std::vector<std::size_t> ends_;
 };
 
 }  // namespace patmap::extract

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,27 @@ TEST(PageLines, MarkerSearchFindsTheFirstLineThatHoldsTheMarkerWhole) {
   for (const Case& c : cases) {
     EXPECT_EQ(lines.find(c.marker, c.from), c.line) << c.marker << " from " << c.from;
     EXPECT_EQ(list.find(c.marker, c.from), c.line) << c.marker << " from " << c.from;
+  }
+}
+
+// On pages of random bytes (line ends, NULs and blanks among them) the one
+// search over the page finds what a search line by line finds.
+TEST(PageLines, MarkerSearchOnRandomPagesAsLineByLine) {
+  std::mt19937 random(7);
+  const char alphabet[] = {'<', 'H', 'R', '>', ' ', '\r', '\n', '\0', 'a'};
+  const char* markers[] = {"<HR>", "HR", "R>", "a a", "<", "H\r"};
+  patmap::testing::ScratchDir dir;
+  for (int round = 0; round < 300; ++round) {
+    std::string copy(random() % 3000, ' ');
+    for (char& c : copy) c = alphabet[random() % sizeof alphabet];
+    dir.write("p1.txt", copy);
+    const PageLines lines = held("p1.txt");
+    std::vector<std::string> list;
+    for (std::size_t i = 0; i < lines.size(); ++i) list.emplace_back(lines.text(i));
+    const LineList by_line(list);
+    for (const char* marker : markers)
+      for (std::size_t from = 0; from <= lines.size(); from += 1 + lines.size() / 5)
+        ASSERT_EQ(lines.find(marker, from), by_line.find(marker, from)) << "round " << round << ", " << marker;
   }
 }
 

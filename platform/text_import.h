@@ -27,8 +27,22 @@ class TextImport {
     return record_width + 2 * fields + 1023;
   }
 
-  // Takes the next bytes of the file; calls `line(text)` for every piece they
-  // complete.
+  // A whole file at once: calls `line(text)` for every piece of `file`, each
+  // text a view into `file`.
+  template <typename Line>
+  void split(std::string_view file, Line&& line) const {
+    while (!file.empty()) {
+      const std::string_view window = file.substr(0, limit_);
+      const void* lf = std::memchr(window.data(), '\n', window.size());
+      const std::size_t take =
+          lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - window.data()) + 1 : window.size();
+      line(text_of(file.substr(0, take)));
+      file.remove_prefix(take);
+    }
+  }
+
+  // Takes the next bytes of a file read in parts; calls `line(text)` for
+  // every piece they complete.
   template <typename Line>
   void feed(std::string_view data, Line&& line) {
     while (!data.empty()) {
