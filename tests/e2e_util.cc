@@ -1,9 +1,11 @@
 #include "tests/e2e_util.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -54,28 +56,23 @@ fs::path source_dir() {
 
 std::string patmap_binary() { return PATMAP_BINARY; }
 
-RunResult run_program(const TempDir& dir, std::string_view input, const std::string& program) {
+StartedProgram::StartedProgram(const TempDir& dir, std::string_view input, const std::string& program) {
   std::string bin = program.empty() ? patmap_binary() : program;
   int in_pipe[2], out_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(out_pipe[1], 2);
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
     if (chdir(dir.path().c_str()) != 0) _exit(126);
     execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
-  std::string data(input);
-  std::thread feeder([fd = in_pipe[1], data] {
+  feeder_ = std::thread([fd = in_pipe[1], data = std::string(input)] {
     std::size_t off = 0;
     while (off < data.size()) {
       ssize_t n = ::write(fd, data.data() + off, data.size() - off);
@@ -84,16 +81,45 @@ RunResult run_program(const TempDir& dir, std::string_view input, const std::str
     }
     close(fd);
   });
+  reader_ = std::thread([this, fd = out_pipe[0]] {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) output_.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+  });
+}
+
+StartedProgram::~StartedProgram() {
+  if (!ended()) ::kill(pid_, SIGKILL);
+  wait();
+}
+
+bool StartedProgram::ended() {
+  if (!reaped_ && waitpid(pid_, &wait_status_, WNOHANG) == pid_) reaped_ = true;
+  return reaped_;
+}
+
+RunResult StartedProgram::wait() {
+  if (!reaped_) {
+    while (waitpid(pid_, &wait_status_, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+  }
+  if (feeder_.joinable()) feeder_.join();
+  if (reader_.joinable()) reader_.join();
   RunResult result;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(out_pipe[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<std::size_t>(n));
-  close(out_pipe[0]);
-  feeder.join();
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.output = output_;
+  if (WIFEXITED(wait_status_)) {
+    result.status = WEXITSTATUS(wait_status_);
+  } else {
+    result.signal = WTERMSIG(wait_status_);
+    result.status = 128 + result.signal;
+  }
   return result;
+}
+
+RunResult run_program(const TempDir& dir, std::string_view input, const std::string& program) {
+  return StartedProgram(dir, input, program).wait();
 }
 
 }  // namespace patmap::testing
