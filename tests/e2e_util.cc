@@ -49,6 +49,18 @@ std::string TempDir::read(std::string_view name) const {
 
 bool TempDir::exists(std::string_view name) const { return fs::exists(path_ / name); }
 
+std::map<std::string, std::string> folder_files(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename();
+    std::string bytes = dir.read(name);
+    if (name.ends_with(".dbf") && bytes.size() >= 4) bytes.replace(1, 3, 3, '\0');
+    files[name] = bytes;
+  }
+  return files;
+}
+
 fs::path source_dir() {
   const char* env = std::getenv("PATMAP_SOURCE_DIR");
   return env ? fs::path(env) : fs::path(PATMAP_SOURCE_DIR_DEFAULT);

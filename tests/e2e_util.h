@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -28,6 +29,11 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The regular files of `dir` by name, each as its bytes, with the date of a
+// table's last update (bytes 1 to 3 of a .dbf) blanked: runs on different
+// days write different dates.
+std::map<std::string, std::string> folder_files(const TempDir& dir);
 
 struct RunResult {
   int status = -1;     // exit status, or 128 + signal

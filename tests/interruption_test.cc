@@ -135,19 +135,6 @@ class WatchedRun {
   std::array<Clock::time_point, kPhaseCount> first_seen_;
 };
 
-// A folder's regular files by name, with the date of a table's last update
-// (header bytes 1 to 3) blanked: runs on different days write different dates.
-std::map<std::string, std::string> files_of(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename();
-    std::string bytes = dir.read(name);
-    if (name.ends_with(".dbf") && bytes.size() >= 4) bytes.replace(1, 3, 3, '\0');
-    files[name] = bytes;
-  }
-  return files;
-}
-
 // The batch, the clean run's files, and the length of each of its phases:
 // once per test process.
 class Reference {
@@ -168,7 +155,7 @@ class Reference {
       const Clock::time_point next = p == kDiversity ? end : run.first_seen(static_cast<Phase>(p + 1));
       length_[p] = next - run.first_seen(static_cast<Phase>(p));
     }
-    files_ = files_of(clean);
+    files_ = patmap::testing::folder_files(clean);
   }
 
   // Copies the batch into `dir`.
@@ -182,7 +169,7 @@ class Reference {
   // What `dir` holds that the clean run did not leave, one line per file.
   std::vector<std::string> differences(const TempDir& dir) const {
     std::vector<std::string> differences;
-    auto files = files_of(dir);
+    auto files = patmap::testing::folder_files(dir);
     for (const auto& [name, bytes] : files_) {
       auto it = files.find(name);
       if (it == files.end())
@@ -303,6 +290,35 @@ TEST(Interruption, EveryStopLeavesSoundFilesAndARunAfterItGivesTheSameOutputs) {
   EXPECT_GE(stops, 20);
   for (Phase phase : {kConversion, kExtraction, kLocations, kWeights, kDiversity})
     EXPECT_TRUE(hits.contains(phase)) << "no stop came in " << kPhaseNames[phase];
+}
+
+TEST(Interruption, CtrlCInsideALargePageEndsPromptly) {
+  TempDir dir;
+  const std::string line = "<p>One line of a very large page, written over and over again.</p>\n";
+  std::string page;
+  while (page.size() < 50u << 20) page += line;
+  dir.write("p1.htm", page);
+  dir.write("p2.htm", "two\n");
+
+  StartedProgram program(dir, kKeys);
+  // The copy's first piece on disk: the page is being converted.
+  std::error_code ec;
+  while (!program.ended() && (fs::file_size(dir.path() / "p1.txt", ec) == 0 || ec))
+    std::this_thread::sleep_for(1ms);
+  ASSERT_FALSE(program.ended());
+  const Clock::time_point signalled = Clock::now();
+  ::kill(program.pid(), SIGINT);
+  const RunResult run = program.wait();
+  const auto took = std::chrono::duration<double>(Clock::now() - signalled).count();
+
+  EXPECT_EQ(run.status, 130) << run.output;
+  EXPECT_LT(took, 5.0) << "seconds from the signal to the end";
+  // The conversion stopped inside the page: the copy (at least as long as the
+  // page when whole) has only the pieces written before the signal.
+  EXPECT_LT(fs::file_size(dir.path() / "p1.txt"), page.size());
+  EXPECT_FALSE(dir.exists("p2.txt"));
+  EXPECT_TRUE(patmap::testing::unsound_files(dir.path()).empty());
+  std::printf("ended %.3f s after the signal\n", took);
 }
 
 }  // namespace
