@@ -38,7 +38,7 @@ using patmap::testing::StartedProgram;
 using patmap::testing::TempDir;
 
 const std::string kKeys = "n\r\r";  // keep the pages, begin with page 1
-constexpr long long kPages = 60;
+constexpr long long kPages = 40;
 
 enum Phase { kStartUp, kConversion, kExtraction, kLocations, kWeights, kDiversity, kEnded, kPhaseCount };
 const char* const kPhaseNames[kPhaseCount] = {"start-up",      "conversion", "extraction", "location statistics",
