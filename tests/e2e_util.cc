@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,18 @@ std::string TempDir::read(std::string_view name) const {
 
 bool TempDir::exists(std::string_view name) const { return fs::exists(path_ / name); }
 
+std::map<std::string, std::string> folder_files(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename();
+    std::string bytes = dir.read(name);
+    if (name.ends_with(".dbf") && bytes.size() >= 4) bytes.replace(1, 3, 3, '\0');
+    files[name] = bytes;
+  }
+  return files;
+}
+
 fs::path source_dir() {
   const char* env = std::getenv("PATMAP_SOURCE_DIR");
   return env ? fs::path(env) : fs::path(PATMAP_SOURCE_DIR_DEFAULT);
@@ -56,17 +69,17 @@ fs::path source_dir() {
 
 std::string patmap_binary() { return PATMAP_BINARY; }
 
-RunResult run_program(const TempDir& dir, std::string_view input, const std::string& program) {
+StartedProgram::StartedProgram(const TempDir& dir, std::string_view input, const std::string& program) {
   std::string bin = program.empty() ? patmap_binary() : program;
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
     if (chdir(dir.path().c_str()) != 0) _exit(126);
     execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -74,8 +87,7 @@ RunResult run_program(const TempDir& dir, std::string_view input, const std::str
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
-  std::string data(input);
-  std::thread feeder([fd = in_pipe[1], data] {
+  feeder_ = std::thread([fd = in_pipe[1], data = std::string(input)] {
     std::size_t off = 0;
     while (off < data.size()) {
       ssize_t n = ::write(fd, data.data() + off, data.size() - off);
@@ -84,36 +96,66 @@ RunResult run_program(const TempDir& dir, std::string_view input, const std::str
     }
     close(fd);
   });
-  // Both streams go to `output` as they arrive, standard error also to `errors`.
-  RunResult result;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  int open_streams = 2;
-  while (open_streams > 0) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (pollfd& f : fds) {
-      if (f.fd < 0 || f.revents == 0) continue;
-      char buf[4096];
-      ssize_t n = ::read(f.fd, buf, sizeof buf);
-      if (n <= 0) {
-        close(f.fd);
-        f.fd = -1;
-        --open_streams;
-        continue;
+  // Both streams go to the output as they arrive, standard error also to the errors.
+  reader_ = std::thread([this, out = out_pipe[0], err = err_pipe[0]] {
+    pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+    int open_streams = 2;
+    while (open_streams > 0) {
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
       }
-      result.output.append(buf, static_cast<std::size_t>(n));
-      if (&f == &fds[1]) result.errors.append(buf, static_cast<std::size_t>(n));
+      for (pollfd& f : fds) {
+        if (f.fd < 0 || f.revents == 0) continue;
+        char buf[4096];
+        ssize_t n = ::read(f.fd, buf, sizeof buf);
+        if (n <= 0) {
+          close(f.fd);
+          f.fd = -1;
+          --open_streams;
+          continue;
+        }
+        output_.append(buf, static_cast<std::size_t>(n));
+        if (&f == &fds[1]) errors_.append(buf, static_cast<std::size_t>(n));
+      }
     }
+    for (pollfd& f : fds)
+      if (f.fd >= 0) close(f.fd);
+  });
+}
+
+StartedProgram::~StartedProgram() {
+  if (!ended()) ::kill(pid_, SIGKILL);
+  wait();
+}
+
+bool StartedProgram::ended() {
+  if (!reaped_ && waitpid(pid_, &wait_status_, WNOHANG) == pid_) reaped_ = true;
+  return reaped_;
+}
+
+RunResult StartedProgram::wait() {
+  if (!reaped_) {
+    while (waitpid(pid_, &wait_status_, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
   }
-  for (pollfd& f : fds)
-    if (f.fd >= 0) close(f.fd);
-  feeder.join();
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (feeder_.joinable()) feeder_.join();
+  if (reader_.joinable()) reader_.join();
+  RunResult result;
+  result.output = output_;
+  result.errors = errors_;
+  if (WIFEXITED(wait_status_)) {
+    result.status = WEXITSTATUS(wait_status_);
+  } else {
+    result.signal = WTERMSIG(wait_status_);
+    result.status = 128 + result.signal;
+  }
   return result;
+}
+
+RunResult run_program(const TempDir& dir, std::string_view input, const std::string& program) {
+  return StartedProgram(dir, input, program).wait();
 }
 
 }  // namespace patmap::testing
