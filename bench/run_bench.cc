@@ -119,7 +119,12 @@ int main(int argc, char** argv) {
       for (const auto& entry : fs::directory_iterator(pages)) fs::create_hard_link(entry.path(), folder / entry.path().filename());
       for (const char* table : {"ipc.dbf", "cos_ipc3.dbf", "cos_ipc4.dbf"})
         fs::copy_file(fs::path(PATMAP_SOURCE_DIR) / "samples" / table, folder / table);
-      Measure p = run(folder, {PATMAP_BINARY}, "n\r");
+      // "n" and Enter for the two questions; Ignore for any error question
+      // (a count too large for its field in a large batch), within what the
+      // pipe takes before the child reads.
+      std::string keys = "n\r";
+      keys.append(60000, 'i');
+      Measure p = run(folder, {PATMAP_BINARY}, keys);
       if (p.status != 0) std::fprintf(stderr, "patmap ended with status %d\n", p.status);
       patmap.seconds = std::min(patmap.seconds, p.seconds);
       patmap.peak_kib = std::max(patmap.peak_kib, p.peak_kib);

@@ -42,9 +42,18 @@ std::string Table::Impl::field_subject(std::string_view field_name) const {
 
 int Table::Impl::find_field(std::string_view field_name) const {
   if (field_name.empty()) return -1;
-  std::string wanted = upper(field_name);
+  // Names are kept in upper case; the one asked for may be in either.
+  auto same = [field_name](const std::string& stored) {
+    if (stored.size() != field_name.size()) return false;
+    for (std::size_t k = 0; k < stored.size(); ++k) {
+      char c = field_name[k];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != stored[k]) return false;
+    }
+    return true;
+  };
   for (int i = 0; i < field_count(); ++i)
-    if (fields()[static_cast<std::size_t>(i)].name == wanted) return i;
+    if (same(fields()[static_cast<std::size_t>(i)].name)) return i;
   return -1;
 }
 
