@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +83,9 @@ class FileSystem {
 // beside it, which is then renamed into place. On failure the work file is
 // removed and `path` is left as it was.
 Status replace_file(FileSystem& fs, const std::string& path, std::string_view bytes);
+
+// As replace_file, with the new content written into the work file by `write`.
+Status replace_file_with(FileSystem& fs, const std::string& path, const std::function<Status(File&)>& write);
 
 // The name of the work file that replace_file() writes beside `path`.
 std::string work_file_name(const std::string& path);

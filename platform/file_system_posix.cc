@@ -191,12 +191,16 @@ FileSystem& FileSystem::posix() {
 std::string work_file_name(const std::string& path) { return path + ".tmp"; }
 
 Status replace_file(FileSystem& fs, const std::string& path, std::string_view bytes) {
+  return replace_file_with(fs, path, [bytes](File& file) { return file.write_at(0, bytes); });
+}
+
+Status replace_file_with(FileSystem& fs, const std::string& path, const std::function<Status(File&)>& write) {
   const std::string work = work_file_name(path);
   Status s;
   {
     std::unique_ptr<File> file;
     s = fs.create(work, &file);
-    if (s.ok()) s = file->write_at(0, bytes);
+    if (s.ok()) s = write(*file);
   }
   if (s.ok()) s = fs.rename(work, path);
   if (!s.ok()) fs.erase(work);

@@ -17,70 +17,121 @@ using bytes::put_be32;
 using bytes::put_le16;
 using bytes::put_le32;
 
-struct Routed {
-  std::string_view key;  // highest key under the node
-  std::uint32_t offset;
-};
-
 }  // namespace
 
-std::string build_idx_file(const std::vector<IdxEntryRef>& entries, int key_length, bool unique,
-                           std::string_view expression) {
-  const std::size_t k = static_cast<std::size_t>(key_length);
-  const std::size_t entry = static_cast<std::size_t>(idx::entry_size(key_length));
-  const std::size_t cap = static_cast<std::size_t>(idx::node_capacity(key_length));
-  std::string file(idx::kNodeSize, '\0');  // the header, filled in last
+IdxWriter::IdxWriter(File& file, int key_length, bool unique, std::string_view expression)
+    : file_(file),
+      key_length_(key_length),
+      unique_(unique),
+      expression_(expression),
+      capacity_(static_cast<std::size_t>(idx::node_capacity(key_length))),
+      leaf_(idx::kNodeSize, '\0'),
+      leaf_at_(idx::kNodeSize),
+      pending_at_(idx::kNodeSize) {}
 
-  // Writes one level of nodes from `items` (key and number per entry) and
-  // returns what the level above routes to.
-  auto write_level = [&](const std::vector<IdxEntryRef>& items, bool leaf) {
-    std::vector<Routed> up;
-    std::size_t nodes = items.empty() ? 1 : (items.size() + cap - 1) / cap;
-    std::uint32_t first = static_cast<std::uint32_t>(file.size());
-    file.resize(file.size() + nodes * idx::kNodeSize, '\0');
-    for (std::size_t n = 0; n < nodes; ++n) {
-      std::uint32_t offset = first + static_cast<std::uint32_t>(n * idx::kNodeSize);
-      char* node = file.data() + offset;
-      std::size_t begin = n * cap, end = std::min(items.size(), begin + cap);
-      put_le16(node + idx::kAttributesAt, leaf ? idx::kLeaf : 0);
-      put_le16(node + idx::kCountAt, static_cast<unsigned>(end - begin));
-      put_le32(node + idx::kLeftAt, n == 0 ? idx::kNone : offset - idx::kNodeSize);
-      put_le32(node + idx::kRightAt, n + 1 == nodes ? idx::kNone : offset + idx::kNodeSize);
-      char* p = node + idx::kEntriesAt;
-      for (std::size_t i = begin; i < end; ++i) {
-        std::memcpy(p, items[i].key.data(), std::min(k, items[i].key.size()));
-        if (items[i].key.size() < k) std::memset(p + items[i].key.size(), ' ', k - items[i].key.size());
-        put_be32(p + k, items[i].recno);
-        p += entry;
-      }
-      if (end > begin) up.push_back({items[end - 1].key, offset});
-      else up.push_back({std::string_view(), offset});
-    }
-    return up;
-  };
+void IdxWriter::put_entry(char* at, std::string_view key, std::uint32_t number) const {
+  const std::size_t k = static_cast<std::size_t>(key_length_);
+  std::memcpy(at, key.data(), std::min(k, key.size()));
+  if (key.size() < k) std::memset(at + key.size(), ' ', k - key.size());
+  put_be32(at + k, number);
+}
 
-  std::vector<Routed> level = write_level(entries, true);
-  while (level.size() > 1) {
-    std::vector<IdxEntryRef> routes;
-    routes.reserve(level.size());
-    for (const Routed& r : level) routes.push_back({r.key, r.offset});
-    level = write_level(routes, false);
+void IdxWriter::out(std::string_view bytes) {
+  pending_.append(bytes);
+  if (pending_.size() >= (std::size_t{1} << 20)) {
+    if (status_.ok()) status_ = file_.write_at(pending_at_, pending_);
+    pending_at_ += static_cast<std::int64_t>(pending_.size());
+    pending_.clear();
   }
-  std::uint32_t root = level.front().offset;
-  char* root_node = file.data() + root;
-  put_le16(root_node + idx::kAttributesAt, get_le16(root_node + idx::kAttributesAt) | idx::kRoot);
+}
 
-  char* h = file.data();
-  put_le32(h + idx::kRootAt, root);
-  put_le32(h + idx::kFreeListAt, idx::kNone);
-  put_le32(h + idx::kFileSizeAt, static_cast<std::uint32_t>(file.size()));
-  put_le16(h + idx::kKeyLengthAt, static_cast<unsigned>(key_length));
-  h[idx::kOptionsAt] = unique ? idx::kUnique : 0;
+// The leaf being filled is complete: its neighbours are known now (the next
+// leaf follows it directly), it goes out, and the level above learns of it.
+void IdxWriter::leaf_done(bool last) {
+  put_le16(leaf_.data() + idx::kAttributesAt, idx::kLeaf);
+  put_le16(leaf_.data() + idx::kCountAt, static_cast<std::uint32_t>(in_leaf_));
+  put_le32(leaf_.data() + idx::kLeftAt, leaves_ == 0 ? idx::kNone : leaf_at_ - idx::kNodeSize);
+  put_le32(leaf_.data() + idx::kRightAt, last ? idx::kNone : leaf_at_ + idx::kNodeSize);
+  const std::size_t k = static_cast<std::size_t>(key_length_);
+  const std::size_t entry = static_cast<std::size_t>(idx::entry_size(key_length_));
+  // The highest key under the leaf routes to it (an empty leaf routes with blanks).
+  const char* last_key = in_leaf_ > 0 ? leaf_.data() + idx::kEntriesAt + (in_leaf_ - 1) * entry : nullptr;
+  const std::size_t r = routes_.size();
+  routes_.resize(r + entry);
+  put_entry(routes_.data() + r, last_key ? std::string_view(last_key, k) : std::string_view(), leaf_at_);
+  out(leaf_);
+  ++leaves_;
+  leaf_at_ += idx::kNodeSize;
+  leaf_.assign(idx::kNodeSize, '\0');
+  in_leaf_ = 0;
+}
+
+void IdxWriter::add(std::string_view key, std::uint32_t recno) {
+  if (in_leaf_ == capacity_) leaf_done(false);
+  put_entry(leaf_.data() + idx::kEntriesAt + in_leaf_ * static_cast<std::size_t>(idx::entry_size(key_length_)), key,
+            recno);
+  ++in_leaf_;
+}
+
+Status IdxWriter::finish() {
+  leaf_done(true);
+  const std::size_t k = static_cast<std::size_t>(key_length_);
+  const std::size_t entry = static_cast<std::size_t>(idx::entry_size(key_length_));
+  // The levels above, each from the routes of the one below, until one node
+  // is left: the root.
+  std::string level = std::move(routes_);
+  std::size_t nodes_below = leaves_;
+  std::uint32_t next_at = leaf_at_;
+  std::uint32_t root = leaf_at_ - idx::kNodeSize;
+  while (nodes_below > 1) {
+    const std::size_t nodes = (nodes_below + capacity_ - 1) / capacity_;
+    std::string up;
+    for (std::size_t n = 0; n < nodes; ++n) {
+      std::string node(idx::kNodeSize, '\0');
+      const std::uint32_t at = next_at + static_cast<std::uint32_t>(n * idx::kNodeSize);
+      const std::size_t begin = n * capacity_, end = std::min(nodes_below, begin + capacity_);
+      put_le16(node.data() + idx::kAttributesAt, 0);
+      put_le16(node.data() + idx::kCountAt, static_cast<std::uint32_t>(end - begin));
+      put_le32(node.data() + idx::kLeftAt, n == 0 ? idx::kNone : at - idx::kNodeSize);
+      put_le32(node.data() + idx::kRightAt, n + 1 == nodes ? idx::kNone : at + idx::kNodeSize);
+      std::memcpy(node.data() + idx::kEntriesAt, level.data() + begin * entry, (end - begin) * entry);
+      const std::size_t r = up.size();
+      up.resize(r + entry);
+      put_entry(up.data() + r, std::string_view(level.data() + (end - 1) * entry, k), at);
+      if (nodes == 1) put_le16(node.data() + idx::kAttributesAt, idx::kRoot);
+      out(node);
+      root = at;
+    }
+    next_at += static_cast<std::uint32_t>(nodes * idx::kNodeSize);
+    level = std::move(up);
+    nodes_below = nodes;
+  }
+  if (leaves_ == 1) {
+    // One leaf is the whole tree: it is the root as well.
+    std::string attributes(2, '\0');
+    put_le16(attributes.data(), idx::kLeaf | idx::kRoot);
+    const std::int64_t root_at = root;
+    if (root_at >= pending_at_) {
+      pending_.replace(static_cast<std::size_t>(root_at - pending_at_) + idx::kAttributesAt, 2, attributes);
+    } else if (status_.ok()) {
+      status_ = file_.write_at(root_at + idx::kAttributesAt, attributes);
+    }
+  }
+  if (status_.ok() && !pending_.empty()) status_ = file_.write_at(pending_at_, pending_);
+  pending_.clear();
+
+  std::string h(idx::kNodeSize, '\0');
+  put_le32(h.data() + idx::kRootAt, root);
+  put_le32(h.data() + idx::kFreeListAt, idx::kNone);
+  put_le32(h.data() + idx::kFileSizeAt, next_at);
+  put_le16(h.data() + idx::kKeyLengthAt, static_cast<std::uint32_t>(key_length_));
+  h[idx::kOptionsAt] = unique_ ? idx::kUnique : 0;
   h[idx::kSignatureAt] = 0;
   // at least one NUL stays after the expression
-  std::memcpy(h + idx::kExpressionAt, expression.data(),
-              std::min<std::size_t>(expression.size(), idx::kExpressionRoom - 1));
-  return file;
+  std::memcpy(h.data() + idx::kExpressionAt, expression_.data(),
+              std::min<std::size_t>(expression_.size(), idx::kExpressionRoom - 1));
+  if (status_.ok()) status_ = file_.write_at(0, h);
+  return status_;
 }
 
 std::string parse_idx_file(File& file, IdxContents& out) {

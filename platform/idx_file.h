@@ -16,15 +16,39 @@ namespace patmap::platform {
 
 inline constexpr int kIdxMaxKey = idx::kMaxKey;
 
-struct IdxEntryRef {
-  std::string_view key;
-  std::uint32_t recno;
-};
+// Writes an index file from scratch by the bulk-build rules, as a stream:
+// the entries come in key order (one per key for a unique index), the leaves
+// go to the file as they fill, and the levels above them, one entry per node
+// below, are made when the entries end. Only those levels are held whole.
+class IdxWriter {
+ public:
+  IdxWriter(File& file, int key_length, bool unique, std::string_view expression);
+  IdxWriter(const IdxWriter&) = delete;
+  IdxWriter& operator=(const IdxWriter&) = delete;
 
-// The whole file, built from scratch over `entries` (already in key order,
-// already reduced to one per key for a unique index).
-std::string build_idx_file(const std::vector<IdxEntryRef>& entries, int key_length, bool unique,
-                           std::string_view expression);
+  void add(std::string_view key, std::uint32_t recno);
+  // Writes the last leaf, the levels above and the header; the first failure.
+  Status finish();
+
+ private:
+  void put_entry(char* at, std::string_view key, std::uint32_t number) const;
+  void leaf_done(bool last);
+  void out(std::string_view bytes);
+
+  File& file_;
+  int key_length_;
+  bool unique_;
+  std::string expression_;
+  std::size_t capacity_;
+  std::string leaf_;             // the leaf being filled
+  std::size_t in_leaf_ = 0;
+  std::uint32_t leaf_at_;        // its offset
+  std::string routes_;           // per leaf written: its last key and its offset
+  std::size_t leaves_ = 0;
+  std::string pending_;          // bytes not yet written, from pending_at_
+  std::int64_t pending_at_;
+  Status status_;
+};
 
 struct IdxContents {
   int key_length = 0;

@@ -126,7 +126,7 @@ void Table::Impl::store(int i, std::string_view value) {
     std::string new_key = key_of(*idx, pos);
     if (new_key == old_key) continue;
     idx->erase(old_key, static_cast<std::uint32_t>(pos));
-    idx->insert(std::move(new_key), static_cast<std::uint32_t>(pos));
+    idx->insert(new_key, static_cast<std::uint32_t>(pos));
     idx->dirty = true;
   }
 }

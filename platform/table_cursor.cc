@@ -12,34 +12,44 @@ bool Table::Impl::passes(std::int64_t recno) {
   return filter(self);
 }
 
-Index::It Table::Impl::entry_of(const Index& idx, std::int64_t recno) {
+Index::Pos Table::Impl::entry_of(const Index& idx, std::int64_t recno) {
+  // The entry the last move reached, while the index has not changed since:
+  // no need to read the record for its key.
+  if (&idx == cursor_index && idx.version() == cursor_version && recno == cursor_recno) return cursor_pos;
   return idx.find(key_of(idx, recno), static_cast<std::uint32_t>(recno));
 }
 
+std::int64_t Table::Impl::reached(const Index& idx, Index::Pos p) {
+  if (p == idx.end()) return 0;
+  cursor_index = &idx;
+  cursor_version = idx.version();
+  cursor_pos = p;
+  cursor_recno = idx.recno(p);
+  return cursor_recno;
+}
+
 std::int64_t Table::Impl::first_candidate() {
-  if (Index* idx = controlling()) return idx->first() == idx->end() ? 0 : idx->first()->recno;
+  if (Index* idx = controlling()) return reached(*idx, idx->first());
   return dbf.count() >= 1 ? 1 : 0;
 }
 
 std::int64_t Table::Impl::last_candidate() {
-  if (Index* idx = controlling()) return idx->last() == idx->end() ? 0 : idx->last()->recno;
+  if (Index* idx = controlling()) return reached(*idx, idx->last());
   return dbf.count();
 }
 
 std::int64_t Table::Impl::next_candidate(std::int64_t recno) {
   if (Index* idx = controlling()) {
-    auto it = idx->next(entry_of(*idx, recno));
-    return it == idx->end() ? 0 : it->recno;
+    Index::Pos p = entry_of(*idx, recno);
+    return p == idx->end() ? 0 : reached(*idx, idx->next(p));
   }
   return recno < dbf.count() ? recno + 1 : 0;
 }
 
 std::int64_t Table::Impl::prev_candidate(std::int64_t recno) {
   if (Index* idx = controlling()) {
-    auto it = entry_of(*idx, recno);
-    if (it == idx->end()) return 0;
-    it = idx->prev(it);
-    return it == idx->end() ? 0 : it->recno;
+    Index::Pos p = entry_of(*idx, recno);
+    return p == idx->end() ? 0 : reached(*idx, idx->prev(p));
   }
   return recno > 1 ? recno - 1 : 0;
 }

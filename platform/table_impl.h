@@ -42,6 +42,11 @@ struct Table::Impl {
   std::vector<std::unique_ptr<Index>> indexes;  // the first is the controlling order
   RecordCondition filter;
   std::string scratch;  // memo text behind text_view
+  // The index entry the last move reached, for the next move from it.
+  const Index* cursor_index = nullptr;
+  std::uint64_t cursor_version = 0;
+  Index::Pos cursor_pos;
+  std::int64_t cursor_recno = 0;
 
   // --- errors ---------------------------------------------------------------
   void report(std::string message, std::string subject) { errors.report(Error{std::move(message), std::move(subject)}); }
@@ -79,7 +84,9 @@ struct Table::Impl {
   // --- order and filter -------------------------------------------------------
   Index* controlling() const { return indexes.empty() ? nullptr : indexes.front().get(); }
   bool passes(std::int64_t recno);
-  Index::It entry_of(const Index& idx, std::int64_t recno);
+  Index::Pos entry_of(const Index& idx, std::int64_t recno);
+  // Notes `p` as the entry a move reached; its record number (0 at the end).
+  std::int64_t reached(const Index& idx, Index::Pos p);
   std::int64_t first_candidate();
   std::int64_t last_candidate();
   std::int64_t next_candidate(std::int64_t recno);

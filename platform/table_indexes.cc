@@ -8,6 +8,27 @@
 
 namespace patmap::platform {
 
+namespace {
+
+// Whether the leaf entries of an index file hold each of the table's
+// `records` exactly once, in key order.
+bool agrees_in_shape(const IdxContents& contents, std::int64_t records) {
+  if (static_cast<std::int64_t>(contents.entries.size()) != records) return false;
+  std::vector<bool> seen(static_cast<std::size_t>(records) + 1, false);
+  for (std::size_t i = 0; i < contents.entries.size(); ++i) {
+    const auto& [key, recno] = contents.entries[i];
+    if (recno < 1 || recno > records || seen[recno]) return false;
+    seen[recno] = true;
+    if (i > 0) {
+      const auto& [before_key, before_recno] = contents.entries[i - 1];
+      if (key < before_key || (key == before_key && recno < before_recno)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 // --- Impl: indexes -----------------------------------------------------------------
 
 std::string Table::Impl::parse_expression(std::string_view expression, Index& idx) {
@@ -35,17 +56,26 @@ std::string Table::Impl::parse_expression(std::string_view expression, Index& id
 }
 
 void Table::Impl::fill(Index& idx) {
-  idx.clear();
-  for (std::int64_t r = 1; r <= dbf.count(); ++r) idx.insert(key_of(idx, r), static_cast<std::uint32_t>(r));
+  // The keys one after the other in one block of text, then sorted at once.
+  const std::size_t k = static_cast<std::size_t>(idx.key_length);
+  std::string keys;
+  keys.reserve(static_cast<std::size_t>(dbf.count()) * k);
+  for (std::int64_t r = 1; r <= dbf.count(); ++r) keys.append(key_of(idx, r));
+  std::vector<Index::Entry> entries;
+  entries.reserve(static_cast<std::size_t>(dbf.count()));
+  for (std::int64_t r = 1; r <= dbf.count(); ++r)
+    entries.push_back({std::string_view(keys).substr(static_cast<std::size_t>(r - 1) * k, k), static_cast<std::uint32_t>(r)});
+  idx.build(entries);
 }
 
 void Table::Impl::write_index(Index& idx, std::vector<Error>* later) {
   if (!idx.dirty) return;
-  std::vector<IdxEntryRef> refs;
-  for (Index::It it : idx.view()) refs.push_back({it->key, it->recno});
-  std::string bytes = build_idx_file(refs, idx.key_length, idx.unique, idx.expression);
   idx.dirty = false;
-  Status s = replace_file(fs, idx.path, bytes);
+  Status s = replace_file_with(fs, idx.path, [&idx](File& file) {
+    IdxWriter writer(file, idx.key_length, idx.unique, idx.expression);
+    for (Index::Pos p = idx.first(); p != idx.end(); p = idx.next(p)) writer.add(idx.key(p), idx.recno(p));
+    return writer.finish();
+  });
   if (!s.ok()) {
     fs.erase(idx.path);
     Error e{"the index file cannot be written", idx.path + s.in_parentheses()};
@@ -91,15 +121,25 @@ std::unique_ptr<Index> Table::Impl::load_index(std::string_view index_name) {
     report("malformed index file: " + problem, idx->path);
     return nullptr;
   }
-  // The entries in memory always come from the records, so that keeping
-  // them up to date stays exact; the file must agree with them.
   idx->unique = contents.unique;
+  // A plain index file holds every record once, in key order: its entries
+  // are taken as they stand, without reading the table. Anything else (a
+  // unique index shows only some records) is rebuilt from the records, and
+  // the file must agree with them.
+  if (!idx->unique && agrees_in_shape(contents, dbf.count())) {
+    std::vector<Index::Entry> entries;
+    entries.reserve(contents.entries.size());
+    for (const auto& [key, recno] : contents.entries) entries.push_back({key, recno});
+    idx->build(entries);
+    return idx;
+  }
   fill(*idx);
-  std::vector<Index::It> view = idx->view();
-  bool same = view.size() == contents.entries.size();
-  for (std::size_t i = 0; same && i < view.size(); ++i)
-    same = view[i]->recno == contents.entries[i].second && view[i]->key == contents.entries[i].first;
-  if (!same) report("the index does not match its table " + dbf_path, idx->path);
+  bool same = idx->size() >= contents.entries.size();
+  std::size_t i = 0;
+  for (Index::Pos p = idx->first(); same && p != idx->end(); p = idx->next(p), ++i)
+    same = i < contents.entries.size() && idx->recno(p) == contents.entries[i].second &&
+           idx->key(p) == contents.entries[i].first;
+  if (!same || i != contents.entries.size()) report("the index does not match its table " + dbf_path, idx->path);
   return idx;
 }
 
@@ -156,10 +196,10 @@ bool Table::seek(std::string_view key) {
     m.pos = 0;
     return false;
   }
-  auto it = idx->lower_bound(key);
-  while (it != idx->end() && !m.passes(it->recno)) it = idx->next(it);
-  if (it != idx->end() && begins_with(it->key, key)) {
-    m.pos = it->recno;
+  Index::Pos it = idx->lower_bound(key);
+  while (it != idx->end() && !m.passes(idx->recno(it))) it = idx->next(it);
+  if (it != idx->end() && begins_with(idx->key(it), key)) {
+    m.pos = idx->recno(it);
     m.found = true;
   } else {
     m.pos = 0;
