@@ -55,7 +55,7 @@ long long extract_pages(platform::Workspace& workspace, platform::ErrorHandler& 
     if (n1 != start && (n1 - start) % kWriteBackPages == 0) {
       for (platform::Table* t : {&tables.ti, &tables.patref, &tables.litref, &tables.inv, &tables.ass,
                                  &tables.usclass, &tables.intclass})
-        t->flush();
+        t->write_back();
     }
     std::string v1 = platform::trim(platform::str(n1));
     // Emptied before the test, so the line table is empty when the loop ends.

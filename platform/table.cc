@@ -244,6 +244,14 @@ void Table::close() { impl_->close(); }
 
 void Table::flush() { impl_->flush(); }
 
+void Table::write_back() {
+  Impl& m = *impl_;
+  if (!m.open) return;
+  if (Status s = m.dbf.flush(); !s.ok()) m.report("the table file cannot be written", m.dbf_path + s.in_parentheses());
+  for (auto& idx : m.indexes)
+    if (idx->dirty) m.fs.erase(idx->path);
+}
+
 // --- structure --------------------------------------------------------------------
 
 int Table::field_count() const { return impl_->field_count(); }

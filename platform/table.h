@@ -79,6 +79,10 @@ class Table {
   // Writes back cached records, the header and the changed index files, and
   // stays open: what is on disk then holds everything done so far.
   void flush();
+  // Writes back cached records and the header, and stays open. A changed
+  // index is not written (it may be rebuilt many times before it closes);
+  // its file is removed instead, so that none disagrees with the table.
+  void write_back();
 
   // Creates the empty structure table "<name>.dbf" (fields FIELD_NAME C 10,
   // FIELD_TYPE C 1, FIELD_LEN N 3, FIELD_DEC N 4) and opens it here.
