@@ -1,6 +1,9 @@
 #include "extract/convert.h"
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -37,11 +40,65 @@ void replace_into(std::string_view text, std::string_view from, std::string_view
   out.append(seen.substr(start));
 }
 
+// Where the next CR, LF or NUL stands in `text` from `at`; text.size() when
+// none does.
+std::size_t next_special(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, nul));
+    if (const int mask = _mm_movemask_epi8(hit)) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; at < text.size(); ++at)
+    if (text[at] == '\r' || text[at] == '\n' || text[at] == '\0') return at;
+  return text.size();
+}
+
+// The two replacements in one pass, for a block without a NUL (where each
+// sees the whole block): an LF comes out as CR LF, and a CR that would follow
+// a CR not yet paired goes with it. False, with `out` as it was, when the
+// block holds a NUL.
+bool convert_plain_block(std::string_view block, std::string& out) {
+  const std::size_t before = out.size();
+  bool pending_cr = false;  // the last byte out was a CR that the next CR pairs with
+  auto carriage_return = [&] {
+    if (pending_cr) {
+      pending_cr = false;  // a CR CR pair comes out as its first CR
+    } else {
+      out.push_back('\r');
+      pending_cr = true;
+    }
+  };
+  for (std::size_t at = 0; at < block.size();) {
+    const std::size_t special = next_special(block, at);
+    if (special > at) {
+      out.append(block.substr(at, special - at));
+      pending_cr = false;
+    }
+    if (special == block.size()) break;
+    const char c = block[special];
+    if (c == '\0') {
+      out.resize(before);
+      return false;
+    }
+    carriage_return();
+    if (c == '\n') {
+      out.push_back('\n');
+      pending_cr = false;
+    }
+    at = special + 1;
+  }
+  return true;
+}
+
 // One block as the copy has it, onto the end of `out`: every LF to CR LF,
 // then every CR CR to CR. Each block is converted by itself, so a CR LF split
 // between two blocks comes out as CR CR LF: deliberate, the copies have
 // always been so.
 void convert_block(std::string_view block, std::string& scratch, std::string& out) {
+  if (convert_plain_block(block, out)) return;
   scratch.clear();
   replace_into(block, "\n", "\r\n", scratch);
   replace_into(scratch, "\r\r", "\r", out);

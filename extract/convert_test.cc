@@ -92,11 +92,13 @@ TEST(Convert, TheReplacementSeesABlockOnlyUpToItsFirstNul) {
 // from the few that matter, of lengths around block multiples.
 TEST(Convert, CopiesAreTheBlocksReplacedOneByOne) {
   std::mt19937 random(12345);
-  const char alphabet[] = {'\r', '\n', '\0', ' ', 'a'};
+  // With NUL bytes, and without (where a block is converted in one pass).
+  const std::string alphabets[] = {{'\r', '\n', '\0', ' ', 'a'}, {'\r', '\n', ' ', 'a', '\r'}};
   for (std::size_t length : {0u, 1u, 511u, 512u, 513u, 1024u, 1500u, 70000u, 65536u + 512u}) {
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 12; ++round) {
+      const std::string& alphabet = alphabets[round % 2];
       std::string page(length, ' ');
-      for (char& c : page) c = alphabet[random() % sizeof alphabet];
+      for (char& c : page) c = alphabet[random() % alphabet.size()];
       std::string want;
       for (std::size_t at = 0;; at += 512) {
         std::string block(512, ' ');

@@ -1,7 +1,5 @@
 #include "extract/page_lines.h"
 
-#include <string.h>
-
 #include <algorithm>
 
 #include "platform/text.h"
@@ -40,9 +38,9 @@ std::size_t PageLines::find(std::string_view marker, std::size_t from) const {
   std::size_t at = begins_[from];
   std::size_t line = from;
   while (at < bytes_.size()) {
-    const void* hit = ::memmem(bytes_.data() + at, bytes_.size() - at, marker.data(), marker.size());
-    if (hit == nullptr) return size();
-    const std::size_t found = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes_.data());
+    const std::size_t hit = platform::find_text(std::string_view(bytes_).substr(at), marker);
+    if (hit == std::string_view::npos) return size();
+    const std::size_t found = at + hit;
     // The first line that ends after the match begins.
     line = static_cast<std::size_t>(std::upper_bound(ends_.begin() + static_cast<std::ptrdiff_t>(line), ends_.end(), found) -
                                     ends_.begin());

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdlib>
 
 namespace patmap::platform {
@@ -202,7 +206,34 @@ bool begins_with(std::string_view text, std::string_view constant) {
 bool equals_exact(std::string_view a, std::string_view b) { return a == b; }
 
 bool contains(std::string_view text, std::string_view constant) {
-  return text.find(constant) != std::string_view::npos;
+  return find_text(text, constant) != std::string_view::npos;
+}
+
+std::size_t find_text(std::string_view text, std::string_view needle) {
+  const std::size_t m = needle.size();
+  if (m == 0) return 0;
+  if (m > text.size()) return std::string_view::npos;
+  if (m == 1) return text.find(needle[0]);
+  const std::size_t last = text.size() - m;  // the last position a match can start at
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen positions at a time: those where both the first and the last
+  // byte of the needle stand are the candidates, checked in full.
+  const __m128i first = _mm_set1_epi8(needle.front());
+  const __m128i end = _mm_set1_epi8(needle.back());
+  for (; i + 16 <= last + 1; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + m - 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, end))));
+    while (mask != 0) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+      if (std::memcmp(text.data() + i + bit + 1, needle.data() + 1, m - 2) == 0) return i + bit;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  const std::size_t rest = text.substr(i).find(needle);
+  return rest == std::string_view::npos ? rest : i + rest;
 }
 
 bool below_blank(std::string_view text) {

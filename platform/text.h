@@ -92,6 +92,11 @@ bool begins_with(std::string_view text, std::string_view constant);
 bool equals_exact(std::string_view a, std::string_view b);
 // Substring test: `constant` occurs anywhere in `text`.
 bool contains(std::string_view text, std::string_view constant);
+
+// Where `needle` first occurs in `text`, from 0; npos when it does not. The
+// same as text.find(needle), quicker on long texts: candidates are found by
+// their first and last byte many positions at a time.
+std::size_t find_text(std::string_view text, std::string_view needle);
 // A text is below the blank when it is empty or begins with a byte below 0x20.
 bool below_blank(std::string_view text);
 

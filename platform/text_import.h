@@ -31,12 +31,14 @@ class TextImport {
   // text a view into `file`.
   template <typename Line>
   void split(std::string_view file, Line&& line) const {
+    // A file without a NUL (the rule for all but a few) needs no look for one in each piece.
+    const bool nul = std::memchr(file.data(), '\0', file.size()) != nullptr;
     while (!file.empty()) {
       const std::string_view window = file.substr(0, limit_);
       const void* lf = std::memchr(window.data(), '\n', window.size());
       const std::size_t take =
           lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - window.data()) + 1 : window.size();
-      line(text_of(file.substr(0, take)));
+      line(text_of(file.substr(0, take), nul));
       file.remove_prefix(take);
     }
   }
@@ -73,8 +75,8 @@ class TextImport {
   }
 
  private:
-  std::string_view text_of(std::string_view piece) const {
-    const void* nul = std::memchr(piece.data(), '\0', piece.size());
+  std::string_view text_of(std::string_view piece, bool may_hold_nul = true) const {
+    const void* nul = may_hold_nul ? std::memchr(piece.data(), '\0', piece.size()) : nullptr;
     if (nul != nullptr) piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
     while (!piece.empty() && (piece.back() == '\r' || piece.back() == '\n' || piece.back() == '\x1A'))
       piece.remove_suffix(1);

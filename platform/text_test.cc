@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
 
 using namespace patmap::platform;
@@ -166,9 +167,9 @@ TEST(Text, TextToNumber) {
 }
 
 TEST(Text, SmallHelpers) {
-  EXPECT_EQ(log(0), 0);
-  EXPECT_EQ(log(-1), 0);
-  EXPECT_DOUBLE_EQ(log(2.16) / log(2), 1.1110313123887439);
+  EXPECT_EQ(patmap::platform::log(0), 0);
+  EXPECT_EQ(patmap::platform::log(-1), 0);
+  EXPECT_DOUBLE_EQ(patmap::platform::log(2.16) / patmap::platform::log(2), 1.1110313123887439);
   EXPECT_EQ(space(3), "   ");
   EXPECT_EQ(space(0), "");
   EXPECT_EQ(chr(26), "\x1a");
@@ -188,4 +189,20 @@ TEST(Text, Comparisons) {
   EXPECT_TRUE(below_blank(""));
   EXPECT_TRUE(below_blank("\tx"));
   EXPECT_FALSE(below_blank(" x"));
+}
+
+// The quick search finds what the plain one finds: random texts over a small
+// alphabet, where candidates and near misses are frequent, at every length
+// around the sixteen positions compared at a time.
+TEST(Text, FindTextAsThePlainSearch) {
+  std::mt19937 random(99);
+  const char alphabet[] = {'<', 'H', 'R', '>', ' ', '\0', 'a'};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 70, ' '), needle(1 + random() % 6, ' ');
+    for (char& c : text) c = alphabet[random() % sizeof alphabet];
+    for (char& c : needle) c = alphabet[random() % sizeof alphabet];
+    ASSERT_EQ(find_text(text, needle), std::string_view(text).find(needle)) << round;
+  }
+  EXPECT_EQ(find_text("abc", ""), 0u);
+  EXPECT_EQ(find_text("", "a"), std::string_view::npos);
 }
