@@ -104,7 +104,14 @@ void convert_block(std::string_view block, std::string& scratch, std::string& ou
   replace_into(scratch, "\r\r", "\r", out);
 }
 
-void convert_page(platform::FileSystem& fs, const std::string& vinp, const std::string& vout) {
+// The buffers of the conversion, kept from page to page.
+struct Buffers {
+  std::vector<char> chunk = std::vector<char>(kBlock * kBlocksPerRead);
+  std::string scratch;
+  std::string copy;
+};
+
+void convert_page(platform::FileSystem& fs, const std::string& vinp, const std::string& vout, Buffers& b) {
   using namespace platform;
   // Neither the open nor the create is tested: a page that cannot be read
   // (or is no regular file) gives an empty text copy, and a copy that cannot
@@ -112,40 +119,49 @@ void convert_page(platform::FileSystem& fs, const std::string& vinp, const std::
   ByteFile infile = ByteFile::open_read(fs, vinp);
   std::unique_ptr<File> out;
   if (!fs.create(vout, &out).ok()) out.reset();
-  BufferedWriter outfile(std::move(out));
-  std::vector<char> chunk(kBlock * kBlocksPerRead);
-  std::string scratch, copy;
+  std::int64_t written = 0;
+  bool failed = false;
+  // What the blocks read so far came to, written in one piece.
+  auto write = [&] {
+    if (out != nullptr && !failed && !b.copy.empty()) {
+      failed = !out->write_at(written, b.copy).ok();  // later bytes are dropped as well
+      written += static_cast<std::int64_t>(b.copy.size());
+    }
+  };
   while (true) {
     check_break();
-    const long got = infile.read(chunk.data(), chunk.size());
+    const long got = infile.read(b.chunk.data(), b.chunk.size());
     const std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
     std::size_t at = 0;
-    copy.clear();
-    for (; at + kBlock <= n; at += kBlock) convert_block(std::string_view(chunk.data() + at, kBlock), scratch, copy);
-    outfile.append(copy);
-    if (n == chunk.size()) continue;
+    b.copy.clear();
+    for (; at + kBlock <= n; at += kBlock) convert_block(std::string_view(b.chunk.data() + at, kBlock), b.scratch, b.copy);
+    if (n == b.chunk.size()) {
+      write();
+      continue;
+    }
     // The block that brings fewer than 512 bytes (none, or a failed read) is
     // the last: the blanks that fill it behind the bytes read, and any the
     // page itself ends with, are dropped.
     std::string last(kBlock, ' ');
-    last.replace(0, n - at, chunk.data() + at, n - at);
-    copy.clear();
-    convert_block(last, scratch, copy);
-    outfile.append(rtrim_view(copy));
+    last.replace(0, n - at, b.chunk.data() + at, n - at);
+    const std::size_t before = b.copy.size();
+    convert_block(last, b.scratch, b.copy);
+    b.copy.resize(before + rtrim_view(std::string_view(b.copy).substr(before)).size());
+    write();
     break;
   }
-  outfile.finish();
 }
 
 }  // namespace
 
 void convert_pages(platform::FileSystem& fs, long long start) {
+  Buffers buffers;
   for (long long n = start;; ++n) {
     platform::check_break();
     const std::string v2a = platform::trim(platform::str(n));
     const std::string vinp = page_file_name(n);
     if (!fs.exists(vinp)) return;
-    convert_page(fs, vinp, "p" + v2a + ".txt");
+    convert_page(fs, vinp, "p" + v2a + ".txt", buffers);
   }
 }
 

@@ -35,7 +35,7 @@ class PageLines : public Lines {
   std::vector<std::string_view> all() const;
 
  private:
-  std::string bytes_;  // the text copy as read
+  std::string bytes_;  // the text copy as read (its buffer kept from page to page)
   // Line i is bytes_[begins_[i], ends_[i]): its text as the line table keeps
   // it, without the line end, what a NUL cuts off, and trailing blanks.
   std::vector<std::size_t> begins_;
