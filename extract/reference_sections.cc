@@ -77,7 +77,7 @@ void extract_foreign_references(Page& page, PageTables& tables) {
 }
 
 void extract_other_references(Page& page, PageTables& tables) {
-  int vhelp = 0;
+  bool vhelp = false;  // the end flag: a joined continuation line held "</TD>"
   if (!page.find("Other References")) return;
   p::Table& litref = tables.litref;
   int vref = 1;
@@ -88,7 +88,7 @@ void extract_other_references(Page& page, PageTables& tables) {
       std::string vline2;
       if (page.contains("</TD>")) {
         vline2 = text_before(page.text(), "</TD>");
-        vhelp = 1;
+        vhelp = true;
       } else {
         vline2 = std::string(page.text());
       }
@@ -96,17 +96,17 @@ void extract_other_references(Page& page, PageTables& tables) {
       vline += p::rtrim(vline2);
     } else {
       page.back();
-      vhelp = 0;
+      vhelp = false;
     }
     add_other_reference(page, litref, vref, vline, kMemoAbove);
     ++vref;
-    if (vhelp == 1) {
+    if (vhelp) {
       page.forward(1);
       break;
     }
     page.forward(1);
   }
-  if (vhelp == 0) {
+  if (!vhelp) {
     std::string vline = p::rtrim(after_last_break(text_before(page.text(), "</TD>")));
     add_other_reference(page, litref, vref, vline, kLastMemoAbove);
   }
