@@ -58,8 +58,8 @@ void extract_assignees(Page& page, PageTables& tables) {
   if (!page.find("Assignee:")) return;
   page.forward(3);
   int vassnr = 1;
-  bool last = false;  // the assignee being read is known to be the section's last
-  while (!reads_empty(page) && !page.at_end() && !last) {
+  bool vhelp = false;  // the last-assignee flag: the assignee being read is the section's last
+  while (!reads_empty(page) && !page.at_end() && !vhelp) {
     // A line with a number above 0 at positions 4 to 7 is passed over.
     if (p::val(p::substr(page.text(), 4, 4)) > 0) {
       page.forward(1);
@@ -74,7 +74,7 @@ void extract_assignees(Page& page, PageTables& tables) {
     vass = capitalised(p::ltrim(vass));
 
     page.forward(1);
-    if (reads_empty(page)) last = true;
+    if (reads_empty(page)) vhelp = true;
     Location location;
     if (is_break_line(page)) {
       location = empty_location();
