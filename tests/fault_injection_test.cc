@@ -12,29 +12,23 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <new>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include "app/run.h"
 #include "platform/console.h"
-#include "tests/e2e_util.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/file_checks.h"
+#include "tests/support/program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using patmap::testing::FaultInjectingFileSystem;
 using patmap::testing::FsCall;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using patmap::testing::read_file;
 
 // The sample batch, once per test process; every run links its files into a
 // folder of its own (the program only reads them).
@@ -43,7 +37,7 @@ class Batch {
   Batch() {
     for (const auto& entry : fs::directory_iterator(patmap::testing::source_dir() / "samples")) {
       fs::copy_file(entry.path(), root_.path() / entry.path().filename());
-      inputs_[entry.path().filename().string()] = slurp(entry.path());
+      inputs_[entry.path().filename().string()] = read_file(entry.path());
     }
   }
   void link_into(const fs::path& folder) const {
@@ -53,7 +47,7 @@ class Batch {
   std::vector<std::string> changed_inputs() const {
     std::vector<std::string> changed;
     for (const auto& [name, bytes] : inputs_)
-      if (slurp(root_.path() / name) != bytes) changed.push_back(name);
+      if (read_file(root_.path() / name) != bytes) changed.push_back(name);
     return changed;
   }
 
@@ -203,7 +197,7 @@ TEST(UnexpectedFailure, EveryTableIsClosedAndTheRunEndsWithStatus2) {
   };
   OutOfMemoryAt disk(patmap::platform::FileSystem::posix());
   std::string ti;
-  Outcome o = run_on(sample_batch(), disk, "n\r\r", [&ti](const fs::path& folder) { ti = slurp(folder / "ti.dbf"); });
+  Outcome o = run_on(sample_batch(), disk, "n\r\r", [&ti](const fs::path& folder) { ti = read_file(folder / "ti.dbf"); });
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.notices, std::vector<std::string>{"patmap: run ended: unexpected failure: std::bad_alloc"});
   EXPECT_TRUE(o.unsound.empty()) << o.unsound.front();
