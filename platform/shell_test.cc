@@ -168,8 +168,7 @@ TEST(Shell, WhatBecameOfACommandShowsOnlyInItsResult) {
       {"del nothing*", CommandResult::kEnded, 0, ""},
   };
   for (const Case& c : cases) {
-    CommandResult result;
-    EXPECT_NO_THROW(result = run_command(c.line, nullptr)) << c.line;
+    const CommandResult result = run_command(c.line, nullptr);
     EXPECT_EQ(result.outcome, c.outcome) << c.line;
     EXPECT_EQ(result.status, c.status) << c.line;
     EXPECT_EQ(result.reason, c.reason) << c.line;
