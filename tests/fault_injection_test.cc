@@ -182,6 +182,32 @@ TEST(SystemErrors, TheQuestionGivesTheSystemsReason) {
   }
 }
 
+// The same from the built program in a folder where it may not create files.
+// Permissions do not stop root, so as root the program runs as the user nobody.
+TEST(SystemErrors, AFolderWithoutWritePermissionGivesTheSystemsReason) {
+  using fs::perms;
+  patmap::testing::TempDir dir, bin;
+  fs::permissions(dir.path(), perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                  perms::others_read | perms::others_exec);
+  patmap::testing::Launch launch;
+  if (::geteuid() == 0) {
+    // A copy of the program that nobody may run, wherever the build lies.
+    fs::permissions(bin.path(), perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                                    perms::others_exec);
+    launch.program = bin.file("patmap");
+    fs::copy_file(patmap::testing::patmap_binary(), launch.program);
+    launch.as_nobody = true;
+  } else if (::access(dir.path().c_str(), W_OK) == 0) {
+    GTEST_SKIP() << "not root, and the folder without write permission can be written all the same";
+  }
+  const patmap::testing::RunResult run = patmap::testing::run_program(dir, "n\r\rq", launch);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("\nthe file cannot be created: temp.dbf (Permission denied)\nQuit or Ignore? (q/i) \n"),
+            std::string::npos)
+      << run.output;
+  fs::permissions(dir.path(), perms::owner_all);
+}
+
 // A failure the program does not expect (here: memory runs out as the fifth
 // page is read) still closes every table: the four patent records that were
 // only cached until then are on disk.

@@ -1,6 +1,7 @@
 #include "tests/support/program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,7 +23,7 @@ fs::path source_dir() {
 std::string patmap_binary() { return PATMAP_BINARY; }
 
 ChildExec::ChildExec(const fs::path& folder, const Launch& launch)
-    : folder_(folder.string()) {
+    : folder_(folder.string()), as_nobody_(launch.as_nobody) {
   words_.push_back(launch.program.empty() ? patmap_binary() : launch.program);
   words_.insert(words_.end(), launch.args.begin(), launch.args.end());
   for (std::string& word : words_) argv_.push_back(word.data());
@@ -30,7 +31,9 @@ ChildExec::ChildExec(const fs::path& folder, const Launch& launch)
 }
 
 void ChildExec::exec() const {
+  constexpr uid_t kNobody = 65534;
   if (::chdir(folder_.c_str()) != 0) _exit(126);
+  if (as_nobody_ && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(126);
   ::execvp(argv_[0], argv_.data());
   _exit(127);
 }

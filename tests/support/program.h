@@ -22,6 +22,9 @@ std::string patmap_binary();
 struct Launch {
   std::string program;            // a path, or a name sought on PATH; "" for the built patmap
   std::vector<std::string> args;  // the arguments after the program's name
+  // As the user and group nobody (uid and gid 65534): the tests run as root,
+  // for whom permissions do not stop a write. Needs root.
+  bool as_nobody = false;
 };
 
 // A program made ready to start before fork, so that between fork and exec
@@ -31,12 +34,13 @@ class ChildExec {
   ChildExec(const std::filesystem::path& folder, const Launch& launch);
   ChildExec(const ChildExec&) = delete;  // the argument list points into the words
   ChildExec& operator=(const ChildExec&) = delete;
-  // In the child: goes to the folder and runs the program; exits with 126 if
-  // it cannot get there, 127 if it cannot start.
+  // In the child: goes to the folder, takes the user nobody if asked, and runs
+  // the program; exits with 126 if it cannot get there, 127 if it cannot start.
   [[noreturn]] void exec() const;
 
  private:
   std::string folder_;
+  bool as_nobody_;
   std::vector<std::string> words_;
   std::vector<char*> argv_;
 };
