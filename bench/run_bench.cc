@@ -92,11 +92,12 @@ int main(int argc, char** argv) {
 
   std::printf("%8s %9s %10s %10s %8s %10s\n", "pages", "MB", "patmap s", "cp s", "ratio", "peak MiB");
   for (long n : sizes) {
-    const fs::path pages = data / ("pages-" + std::to_string(n));
-    if (!fs::exists(pages / ("p" + std::to_string(n) + ".htm"))) {
+    const std::string count = std::to_string(n);
+    const fs::path pages = data / ("pages-" + count);
+    if (!fs::exists(pages / ("p" + count + ".htm"))) {
       fs::remove_all(pages);
       fs::create_directories(pages);
-      if (run(pages, {PATMAP_MAKE_BATCH, ".", std::to_string(n), "--seed", "7"}, "").status != 0) {
+      if (run(pages, {PATMAP_MAKE_BATCH, ".", count, "--seed", "7"}, "").status != 0) {
         std::fprintf(stderr, "make_batch failed\n");
         return 1;
       }

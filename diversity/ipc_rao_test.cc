@@ -13,19 +13,19 @@
 
 #include "platform/console.h"
 #include "platform/table.h"
-#include "platform/table_test_util.h"
-#include "platform/test_scratch.h"
+#include "tests/support/errors.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace p = patmap::platform;
 using patmap::diversity::ipc_rao;
-using patmap::testing::ScratchDir;
+using patmap::testing::CurrentTempDir;
+using patmap::testing::FailingErrors;
+using patmap::testing::RecordingErrors;
 
 const std::string kLine3 = "The Rao-Stirling diversity at 3-digit level IPC (124 classes) is: ";
 const std::string kLine4 = "The Rao-Stirling diversity at 4-digit level IPC (630 classes) is: ";
-
-using patmap::platform::testing::RecordingErrors;
 
 struct Class {
   std::string ipc;
@@ -34,7 +34,7 @@ struct Class {
 
 // "vos.dbf" with the two fields the diversity measure reads, one record per class.
 void write_vos(const std::vector<Class>& classes) {
-  p::IgnoringErrorHandler errors;
+  FailingErrors errors;
   p::Table::create(p::FileSystem::posix(), "vos", {{"IPC", 'C', 5, 0}, {"COUNT", 'N', 6, 0}}, errors);
   p::Table t(errors, p::FileSystem::posix());
   t.open("vos");
@@ -56,7 +56,7 @@ using Entries = std::map<std::pair<int, int>, double>;
 // `text_fields` are character fields instead: reading one is an error.
 void write_matrix(const std::string& name, int records, int fields, const Entries& entries,
                   const std::vector<int>& text_fields = {}) {
-  p::IgnoringErrorHandler errors;
+  FailingErrors errors;
   std::vector<p::FieldSpec> specs;
   for (int f = 1; f <= fields; ++f) {
     bool text = std::find(text_fields.begin(), text_fields.end(), f) != text_fields.end();
@@ -140,19 +140,18 @@ TEST(IpcRao, ThreeCharacterLevelCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    CurrentTempDir dir;
     write_vos(c.classes);
     write_matrix("cos_ipc3", 4, 4, c.entries, c.text_fields);
     write_matrix("cos_ipc4", 1, 1, {});
-    RecordingErrors errors;
+    FailingErrors errors;
     Diversity run(errors);
-    for (const p::Error& e : errors.seen) ADD_FAILURE() << e.message << ": " << e.subject;
-    EXPECT_EQ(ScratchDir::read("ipc_rao.txt"), report_of(c.want, "0.0000"));
+    EXPECT_EQ(dir.read("ipc_rao.txt"), report_of(c.want, "0.0000"));
   }
 }
 
 TEST(IpcRao, FourCharacterClassesReadTheirMatrixRows124Lower) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   std::vector<Class> classes = empty_level3();
   for (const char* code : {"A01B", "A01C", "A01D", "A01F", "A01G", "A01H"}) classes.push_back({code, 0});
   classes[124].count = 1;  // record 125
@@ -165,11 +164,11 @@ TEST(IpcRao, FourCharacterClassesReadTheirMatrixRows124Lower) {
   RecordingErrors errors;
   Diversity run(errors);
   EXPECT_TRUE(errors.seen.empty());
-  EXPECT_EQ(ScratchDir::read("ipc_rao.txt"), report_of("0.0000", "0.2500"));
+  EXPECT_EQ(dir.read("ipc_rao.txt"), report_of("0.0000", "0.2500"));
 }
 
 TEST(IpcRao, MatrixTooSmallForTheClasses) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   // Class rows 2 and 3: the one-record matrix has no row 2, so the pair reads
   // the blank record and its similarity is 0, without a message.
   write_vos({{"A01", 0}, {"A21", 1}, {"A22", 1}});
@@ -178,7 +177,7 @@ TEST(IpcRao, MatrixTooSmallForTheClasses) {
   RecordingErrors errors;
   Diversity run(errors);
   EXPECT_TRUE(errors.seen.empty());
-  EXPECT_EQ(ScratchDir::read("ipc_rao.txt"), report_of("0.5000", "0.0000"));
+  EXPECT_EQ(dir.read("ipc_rao.txt"), report_of("0.5000", "0.0000"));
 }
 
 TEST(IpcRao, MissingOrTextFieldIsThePlatformsErrorAndCountsAsSimilarity0) {
@@ -194,7 +193,7 @@ TEST(IpcRao, MissingOrTextFieldIsThePlatformsErrorAndCountsAsSimilarity0) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    CurrentTempDir dir;
     write_vos({{"A01", 1}, {"A21", 0}, {"A22", 1}});
     write_matrix("cos_ipc3", 3, c.fields, {{{1, 2}, 0.9}}, c.text_fields);
     write_matrix("cos_ipc4", 1, 1, {});
@@ -204,12 +203,12 @@ TEST(IpcRao, MissingOrTextFieldIsThePlatformsErrorAndCountsAsSimilarity0) {
     EXPECT_EQ(errors.seen[0].message, "only dates or numerics can be added to numerics");
     EXPECT_EQ(errors.seen[0].subject, c.subject);
     // After Ignore the pair counts with similarity 0: 2 x 0.5 x 0.5 x 1.
-    EXPECT_EQ(ScratchDir::read("ipc_rao.txt"), report_of("0.5000", "0.0000"));
+    EXPECT_EQ(dir.read("ipc_rao.txt"), report_of("0.5000", "0.0000"));
   }
 
   // A 4-character class stored among the first 124 records: its matrix row
   // and field number are 0 or less.
-  ScratchDir dir;
+  CurrentTempDir dir;
   write_vos({{"A01B", 1}, {"A01C", 1}});
   write_matrix("cos_ipc3", 1, 1, {});
   write_matrix("cos_ipc4", 2, 2, {{{1, 2}, 0.9}});
@@ -217,12 +216,12 @@ TEST(IpcRao, MissingOrTextFieldIsThePlatformsErrorAndCountsAsSimilarity0) {
   Diversity run(errors);
   ASSERT_EQ(errors.seen.size(), 1u);
   EXPECT_EQ(errors.seen[0].subject, "cos_ipc4.dbf, no field number -122");
-  EXPECT_EQ(ScratchDir::read("ipc_rao.txt"), report_of("0.0000", "0.5000"));
+  EXPECT_EQ(dir.read("ipc_rao.txt"), report_of("0.0000", "0.5000"));
 }
 
 TEST(IpcRao, ReportReplacesAnEarlierOneAndShowsTheSameLines) {
-  ScratchDir dir;
-  ScratchDir::write("ipc_rao.txt", std::string(500, 'x'));
+  CurrentTempDir dir;
+  dir.write("ipc_rao.txt", std::string(500, 'x'));
   std::vector<Class> classes = empty_level3();
   classes[0] = {"A01", 1};
   classes[1] = {"A21", 1};
@@ -231,9 +230,9 @@ TEST(IpcRao, ReportReplacesAnEarlierOneAndShowsTheSameLines) {
   write_vos(classes);
   write_matrix("cos_ipc3", 2, 2, {});
   write_matrix("cos_ipc4", 2, 2, {{{1, 2}, 1.0 / 3}});
-  RecordingErrors errors;
+  FailingErrors errors;
   Diversity run(errors);
-  std::string report = ScratchDir::read("ipc_rao.txt");
+  std::string report = dir.read("ipc_rao.txt");
   EXPECT_EQ(report, report_of("0.5000", "0.2500"));
   EXPECT_EQ(report.size(), 147u);
   std::string screen = run.screen();
@@ -241,8 +240,8 @@ TEST(IpcRao, ReportReplacesAnEarlierOneAndShowsTheSameLines) {
 }
 
 TEST(IpcRao, QuitDuringTheComputationLeavesTheEarlierReport) {
-  ScratchDir dir;
-  ScratchDir::write("ipc_rao.txt", "earlier");
+  CurrentTempDir dir;
+  dir.write("ipc_rao.txt", "earlier");
   write_vos({{"A01", 1}, {"A21", 1}});
   write_matrix("cos_ipc3", 2, 1, {});
   write_matrix("cos_ipc4", 1, 1, {});
@@ -256,7 +255,7 @@ TEST(IpcRao, QuitDuringTheComputationLeavesTheEarlierReport) {
   p::Shell shell(p::FileSystem::posix(), nullptr);
   p::Env env{*console, errors, tables, p::FileSystem::posix(), shell};
   EXPECT_THROW(ipc_rao(env, {tables.area(1), tables.area(2), tables.area(3)}), p::RunEnded);
-  EXPECT_EQ(ScratchDir::read("ipc_rao.txt"), "earlier");
+  EXPECT_EQ(dir.read("ipc_rao.txt"), "earlier");
   tables.close_all();
   console.reset();
   std::fclose(in);

@@ -10,18 +10,18 @@
 #include <string>
 
 #include "platform/error.h"
-#include "platform/test_scratch.h"
+#include "tests/support/temp_dir.h"
 #include "platform/text.h"
 #include "tests/support/fault_file_system.h"
 
 using patmap::extract::convert_pages;
-using patmap::testing::ScratchDir;
+using patmap::testing::CurrentTempDir;
 using namespace std::string_literals;
 
 namespace {
 
 std::string convert_one(const std::string& page) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   dir.write("p1.htm", page);
   convert_pages(patmap::platform::FileSystem::posix(), 1);
   EXPECT_TRUE(dir.exists("p1.txt"));
@@ -117,7 +117,7 @@ TEST(Convert, CopiesAreTheBlocksReplacedOneByOne) {
 }
 
 TEST(Convert, RunsFromTheStartNumberToTheFirstMissingPage) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   for (const char* name : {"p1.htm", "p2.htm", "p4.htm"}) dir.write(name, std::string(name) + "\n");
   dir.write("p2.txt", "an old copy, longer than the new one");
   convert_pages(patmap::platform::FileSystem::posix(), 1);
@@ -128,13 +128,13 @@ TEST(Convert, RunsFromTheStartNumberToTheFirstMissingPage) {
 }
 
 TEST(Convert, NegativeAndZeroPageNumbers) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   for (const char* name : {"p-2.htm", "p-1.htm", "p0.htm", "p1.htm"}) dir.write(name, name);
   convert_pages(patmap::platform::FileSystem::posix(), -2);
   for (const char* name : {"p-2", "p-1", "p0", "p1"}) EXPECT_EQ(dir.read(std::string(name) + ".txt"), std::string(name) + ".htm");
   EXPECT_FALSE(dir.exists("p2.txt"));
 
-  ScratchDir none;  // no page for the start number: nothing is written
+  CurrentTempDir none;  // no page for the start number: nothing is written
   none.write("p2.htm", "x");
   convert_pages(patmap::platform::FileSystem::posix(), 1);
   EXPECT_FALSE(none.exists("p1.txt"));
@@ -142,7 +142,7 @@ TEST(Convert, NegativeAndZeroPageNumbers) {
 }
 
 TEST(Convert, PageFilesAfterANumber) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   for (const char* name : {"p1.htm", "p2.htm", "p4.htm", "p10.htm", "p-1.htm", "p04.htm", "p+5.htm", "P6.htm",
                            "p7.txt", "p8.html", "p.htm", "p9x.htm"})
     dir.write(name, "x");
@@ -155,7 +155,7 @@ TEST(Convert, PageFilesAfterANumber) {
 }
 
 TEST(Convert, ACopyThatCannotBeCreatedGetsNothingAndTheRunGoesOn) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   dir.write("p1.htm", "one");
   dir.write("p2.htm", "two");
   std::filesystem::create_directory("p1.txt");
@@ -167,7 +167,7 @@ TEST(Convert, ACopyThatCannotBeCreatedGetsNothingAndTheRunGoesOn) {
 // A page that cannot be read, or is no regular file, gives an empty text copy
 // and the conversion goes on; so does one whose read fails half way.
 TEST(Convert, AnUnreadablePageGivesAnEmptyCopy) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   dir.write("p1.htm", "secret");
   std::filesystem::create_directory("p2.htm");
   ASSERT_EQ(::mkfifo("p3.htm", 0600), 0);
@@ -189,15 +189,18 @@ TEST(ConvertDeathTest, CtrlCStopsBeforeTheNextPage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        ScratchDir dir;
-        dir.write("p1.htm", "one");
-        patmap::platform::request_break();
-        try {
-          convert_pages(patmap::platform::FileSystem::posix(), 1);
-        } catch (const patmap::platform::RunEnded& e) {
-          std::_Exit(dir.exists("p1.txt") ? 4 : e.status());
+        int status = 3;
+        {  // gone before the exit, which would not remove the folder
+          CurrentTempDir dir;
+          dir.write("p1.htm", "one");
+          patmap::platform::request_break();
+          try {
+            convert_pages(patmap::platform::FileSystem::posix(), 1);
+          } catch (const patmap::platform::RunEnded& e) {
+            status = dir.exists("p1.txt") ? 4 : e.status();
+          }
         }
-        std::_Exit(3);
+        std::_Exit(status);
       },
       ::testing::ExitedWithCode(130), "");
 }

@@ -10,8 +10,8 @@
 
 #include "extract/line_table.h"
 #include "extract/tables.h"
-#include "platform/table_test_util.h"
-#include "platform/test_scratch.h"
+#include "tests/support/errors.h"
+#include "tests/support/temp_dir.h"
 
 namespace patmap::extract {
 namespace {
@@ -55,9 +55,9 @@ TEST(PageLines, ReadAsTheLineTableHoldsThem) {
       std::string(7689, 'w') + "  v\r\n",
   };
   for (const std::string& copy : copies) {
-    patmap::testing::ScratchDir dir;
+    patmap::testing::CurrentTempDir dir;
     dir.write("p1.txt", copy);
-    p::testing::RecordingErrors errors;
+    patmap::testing::RecordingErrors errors;
     p::Workspace tables(errors, p::FileSystem::posix());
     create_record_tables(tables);
     tables.area(kData).import_text("p1.txt");
@@ -68,7 +68,7 @@ TEST(PageLines, ReadAsTheLineTableHoldsThem) {
 
 TEST(PageLines, MarkerSearchFindsTheFirstLineThatHoldsTheMarkerWhole) {
   const std::vector<std::string> page = {"<HR", ">Abstract", "", "x <HR> y", "", "Filed:", "Fil", "ed:", "<HR>"};
-  patmap::testing::ScratchDir dir;
+  patmap::testing::CurrentTempDir dir;
   std::string copy;
   for (const std::string& line : page) copy += line + "\r\n";
   dir.write("p1.txt", copy);
@@ -98,7 +98,7 @@ TEST(PageLines, MarkerSearchOnRandomPagesAsLineByLine) {
   std::mt19937 random(7);
   const char alphabet[] = {'<', 'H', 'R', '>', ' ', '\r', '\n', '\0', 'a'};
   const char* markers[] = {"<HR>", "HR", "R>", "a a", "<", "H\r"};
-  patmap::testing::ScratchDir dir;
+  patmap::testing::CurrentTempDir dir;
   for (int round = 0; round < 300; ++round) {
     std::string copy(random() % 3000, ' ');
     for (char& c : copy) c = alphabet[random() % sizeof alphabet];

@@ -7,20 +7,23 @@
 #include <fstream>
 
 #include "extract/tables.h"
-#include "platform/test_scratch.h"
+#include "tests/support/errors.h"
+#include "tests/support/numbered.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using patmap::platform::IgnoringErrorHandler;
 using patmap::platform::Table;
 using patmap::platform::Workspace;
 using patmap::platform::FileSystem;
+using patmap::testing::FailingErrors;
+using patmap::testing::numbered;
 
 class PageLoop : public ::testing::Test {
  protected:
-  patmap::testing::ScratchDir scratch_;
-  static void write(const std::string& name, const std::string& bytes) { patmap::testing::ScratchDir::write(name, bytes); }
+  patmap::testing::CurrentTempDir scratch_;
+  void write(const std::string& name, const std::string& bytes) const { scratch_.write(name, bytes); }
   static std::vector<std::string> keys_in_index_order(Table& ti) {
     std::vector<std::string> keys;
     for (ti.go_top(); !ti.eof(); ti.skip(1)) keys.emplace_back(ti.text_view("nr"));
@@ -29,10 +32,10 @@ class PageLoop : public ::testing::Test {
 };
 
 TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {
-  for (int i = 1; i <= 12; ++i) write("p" + std::to_string(i) + ".txt", "Serial No.:\r\n\r\nS" + std::to_string(i) + "\r\n");
+  for (int i = 1; i <= 12; ++i) write(numbered("p", i, ".txt"), numbered("Serial No.:\r\n\r\nS", i, "\r\n"));
   write("p14.txt", "never read\r\n");
   const std::vector<std::string> order = {"n1", "n10", "n11", "n12", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9"};
-  IgnoringErrorHandler errors;
+  FailingErrors errors;
   {
     Workspace tables(errors, FileSystem::posix());
     patmap::extract::create_record_tables(tables);
@@ -42,8 +45,8 @@ TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {
     EXPECT_EQ(ti.record_count(), 12);
     EXPECT_EQ(keys_in_index_order(ti), order);
     for (int i = 1; i <= 12; ++i) {
-      ASSERT_TRUE(ti.seek("n" + std::to_string(i)));
-      EXPECT_EQ(ti.text_view("applnr"), "S" + std::to_string(i));
+      ASSERT_TRUE(ti.seek(numbered("n", i)));
+      EXPECT_EQ(ti.text_view("applnr"), numbered("S", i));
     }
     tables.close_all();
   }
@@ -54,9 +57,9 @@ TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {
 }
 
 TEST_F(PageLoop, StartsAtTheStartNumberAndStopsAtTheFirstGap) {
-  for (int i : {7, 10}) write("p" + std::to_string(i) + ".txt", "x\r\n");
+  for (int i : {7, 10}) write(numbered("p", i, ".txt"), "x\r\n");
   write("p8.txt", "");  // an empty text copy still gets its record
-  IgnoringErrorHandler errors;
+  FailingErrors errors;
   Workspace tables(errors, FileSystem::posix());
   patmap::extract::create_record_tables(tables);
   EXPECT_EQ(patmap::extract::extract_pages(tables, errors, 7), 9);  // the first number without a text copy

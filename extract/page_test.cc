@@ -9,19 +9,27 @@
 
 #include "extract/line_table.h"
 #include "extract/tables.h"
-#include "platform/test_scratch.h"
+#include "tests/support/errors.h"
+#include "tests/support/temp_dir.h"
 
 namespace patmap::extract {
 namespace {
 
 // What a walk over `lines` reads, one entry per step: the text of the current
 // line, or "<end>" at the end position.
+// "[text]" of the line `page` stands on, or "<end>".
+std::string shown(const Page& page) {
+  if (page.at_end()) return "<end>";
+  std::string text = "[";
+  text += page.text();
+  text += ']';
+  return text;
+}
+
 std::vector<std::string> walk(const Lines& lines) {
   Page page(lines, "n1");
   std::vector<std::string> seen;
-  auto note = [&](const std::string& step) {
-    seen.push_back(step + ": " + (page.at_end() ? "<end>" : "[" + std::string(page.text()) + "]"));
-  };
+  auto note = [&](const std::string& step) { seen.push_back(step + ": " + shown(page)); };
   note("start");
   page.forward(3);
   note("forward 3");
@@ -37,7 +45,7 @@ std::vector<std::string> walk(const Lines& lines) {
   note("back from the end");
   Page first(lines, "n1");  // a new page stands on its first line
   first.back();
-  seen.push_back("back from the first line: " + (first.at_end() ? "<end>" : "[" + std::string(first.text()) + "]"));
+  seen.push_back("back from the first line: " + shown(first));
   seen.push_back(page.find("absent") ? "find absent: found" : "find absent: not found");
   note("find absent");
   return seen;
@@ -78,11 +86,11 @@ TEST(Page, WalkOverAnEmptyPage) {
 }
 
 TEST(Page, WalkOverTheLineTableOfARun) {
-  patmap::testing::ScratchDir scratch;
+  patmap::testing::CurrentTempDir dir;
   std::string copy;
   for (const std::string& line : kPage) copy += line + "\r\n";
-  patmap::testing::ScratchDir::write("p1.txt", copy);
-  platform::IgnoringErrorHandler errors;
+  dir.write("p1.txt", copy);
+  patmap::testing::FailingErrors errors;
   platform::Workspace tables(errors, platform::FileSystem::posix());
   create_record_tables(tables);
   tables.area(kData).import_text("p1.txt");

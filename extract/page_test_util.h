@@ -15,9 +15,10 @@
 #include "extract/page_loop.h"
 #include "extract/tables.h"
 #include "platform/table.h"
-#include "platform/table_test_util.h"
-#include "platform/test_scratch.h"
 #include "platform/text.h"
+#include "tests/support/errors.h"
+#include "tests/support/numbered.h"
+#include "tests/support/temp_dir.h"
 
 namespace patmap::extract::testing {
 
@@ -37,7 +38,7 @@ class PageSections : public ::testing::Test {
   // Runs `lines` as page n<number>. An error is answered with Ignore.
   void extract(int number, std::vector<std::string> lines) {
     LineList list(std::move(lines));
-    Page page(list, "n" + std::to_string(number));
+    Page page(list, patmap::testing::numbered("n", number));
     extract_page(page, tables_);
   }
   // Runs each of `pages` in turn, as pages n1, n2, ...
@@ -68,8 +69,8 @@ class PageSections : public ::testing::Test {
     return all;
   }
 
-  patmap::testing::ScratchDir scratch_;  // the current folder while the test runs
-  platform::testing::RecordingErrors errors_;
+  patmap::testing::CurrentTempDir scratch_;  // the current folder while the test runs
+  patmap::testing::RecordingErrors errors_;
   platform::Workspace workspace_;
   PageTables tables_;
 };

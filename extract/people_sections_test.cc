@@ -69,9 +69,12 @@ TEST_F(PageSections, NamesAndCitiesAreCutToTheirFields) {
   const std::string name(170, 'n'), city(70, 'c');
   extract(1, {"Inventors:", "", "<B>" + name + "</B> (" + city + ", <B><I>FRA</I></B>)", "", "Assignee:", "", "",
               "<B>" + name + "</B>", city, "<I>FRA</I>"});
-  const std::string cut_name = name.substr(0, 160), cut_city = "C" + city.substr(0, 59);
+  const std::string cut_name = name.substr(0, 160);
+  std::string cut_city = city.substr(0, 60), cut_assignee = cut_name;
+  cut_city[0] = 'C';
+  cut_assignee[0] = 'N';
   EXPECT_EQ(rows(tables_.inv, {"inv", "city", "country"}), (Rows{cut_name + "|" + cut_city + "|FR"}));
-  EXPECT_EQ(rows(tables_.ass, {"ass", "city", "country"}), (Rows{"N" + cut_name.substr(1) + "|" + cut_city + "|FR"}));
+  EXPECT_EQ(rows(tables_.ass, {"ass", "city", "country"}), (Rows{cut_assignee + "|" + cut_city + "|FR"}));
 }
 
 }  // namespace

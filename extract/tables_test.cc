@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
-#include "platform/test_scratch.h"
 #include "platform/text.h"
+#include "tests/support/errors.h"
 #include "tests/support/table_layout.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -17,7 +17,6 @@ using patmap::testing::Descriptor;
 using patmap::testing::expect_layout;
 
 namespace fs = std::filesystem;
-using patmap::platform::IgnoringErrorHandler;
 using patmap::platform::Table;
 using patmap::platform::Workspace;
 using patmap::platform::FileSystem;
@@ -25,15 +24,15 @@ using patmap::platform::FileSystem;
 // Runs a test body inside a fresh folder: the tables are made in the current one.
 class InScratchFolder : public ::testing::Test {
  protected:
-  patmap::testing::ScratchDir scratch_;
-  static std::string read(const std::string& name) { return patmap::testing::ScratchDir::read(name); }
+  patmap::testing::CurrentTempDir scratch_;
+  std::string read(const std::string& name) const { return scratch_.read(name); }
 };
 
 TEST_F(InScratchFolder, RecordTablesAreMadeAsLaidOut) {
   // leftovers of an earlier run: only the .dbf files are erased, yet memo files are new
-  std::ofstream("ti.dbt") << std::string(2000, 'x');
-  std::ofstream("litref.dbt") << std::string(700, 'x');
-  IgnoringErrorHandler errors;
+  scratch_.write("ti.dbt", std::string(2000, 'x'));
+  scratch_.write("litref.dbt", std::string(700, 'x'));
+  patmap::testing::FailingErrors errors;
   {
     Workspace tables(errors, FileSystem::posix());
     patmap::extract::create_record_tables(tables);
@@ -94,8 +93,9 @@ TEST_F(InScratchFolder, RecordTablesAreMadeAsLaidOut) {
                 19, 3);
   std::size_t header = 32 * 5 + 1;
   EXPECT_EQ(temp.substr(header, 3 * 19),
-            std::string(" nr        c 10    ") + " intclass  c 60    " + " classnr   n  3    ");
+            " nr        c 10    "
+            " intclass  c 60    "
+            " classnr   n  3    ");
 }
-
 
 }  // namespace

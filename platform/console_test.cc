@@ -14,7 +14,8 @@
 
 #include "platform/console_screen.h"
 #include "platform/echo.h"
-#include "platform/test_scratch.h"
+#include "tests/support/errors.h"
+#include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
 
@@ -212,10 +213,10 @@ TEST(Console, ScreenModel) {
 }
 
 TEST(Console, PrintedLinesGoToTheEchoFile) {
-  patmap::testing::ScratchDir dir;
-  IgnoringErrorHandler ignore;
+  patmap::testing::CurrentTempDir dir;
+  patmap::testing::FailingErrors errors;
   EchoFile echo;
-  echo.start(patmap::platform::FileSystem::posix(), "echo.txt", ignore);
+  echo.start(patmap::platform::FileSystem::posix(), "echo.txt", errors);
   Scripted s("");
   s.console->print_line("before echo");
   s.console->set_echo(&echo);

@@ -4,20 +4,20 @@
 
 #include <vector>
 
-#include "platform/table_test_util.h"
-#include "platform/test_scratch.h"
+#include "tests/support/errors.h"
+#include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
-using patmap::testing::ScratchDir;
-
-using patmap::platform::testing::RecordingErrors;
+using patmap::testing::CurrentTempDir;
+using patmap::testing::FailingErrors;
+using patmap::testing::RecordingErrors;
 
 TEST(Echo, EachLineIsALineFeedThenItsBytes) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   RecordingErrors errors;
   dir.write("labels.txt", "an earlier run's content, longer than the new one");
   EchoFile echo;
-  echo.start(patmap::platform::FileSystem::posix(), "labels.txt", errors);
+  echo.start(FileSystem::posix(), "labels.txt", errors);
   EXPECT_TRUE(echo.is_open());
   echo.print("first");
   echo.print("");
@@ -28,19 +28,19 @@ TEST(Echo, EachLineIsALineFeedThenItsBytes) {
   EXPECT_EQ(dir.read("labels.txt"), "\nfirst\n\nwith \r and \x1a and trailing blanks  ");
   EXPECT_TRUE(errors.seen.empty());
 
-  echo.start(patmap::platform::FileSystem::posix(), "empty.txt", errors);  // started and closed without a line: an empty file
+  echo.start(FileSystem::posix(), "empty.txt", errors);  // started and closed without a line: an empty file
   echo.close();
   EXPECT_TRUE(dir.exists("empty.txt"));
   EXPECT_EQ(dir.read("empty.txt"), "");
 }
 
 TEST(Echo, StartingAnotherClosesTheFirst) {
-  ScratchDir dir;
-  RecordingErrors errors;
+  CurrentTempDir dir;
+  FailingErrors errors;
   EchoFile echo;
-  echo.start(patmap::platform::FileSystem::posix(), "a.txt", errors);
+  echo.start(FileSystem::posix(), "a.txt", errors);
   echo.print("a");
-  echo.start(patmap::platform::FileSystem::posix(), "b.txt", errors);
+  echo.start(FileSystem::posix(), "b.txt", errors);
   echo.print("b");
   echo.close();
   EXPECT_EQ(dir.read("a.txt"), "\na");
@@ -48,10 +48,10 @@ TEST(Echo, StartingAnotherClosesTheFirst) {
 }
 
 TEST(Echo, AFileThatCannotBeCreatedIsThePlatformsError) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   RecordingErrors errors;
   EchoFile echo;
-  echo.start(patmap::platform::FileSystem::posix(), "missing/list0.txt", errors);
+  echo.start(FileSystem::posix(), "missing/list0.txt", errors);
   ASSERT_EQ(errors.seen.size(), 1u);
   EXPECT_EQ(errors.seen[0].subject, "file 'missing/list0.txt' (No such file or directory)");
   EXPECT_FALSE(echo.is_open());
@@ -60,12 +60,12 @@ TEST(Echo, AFileThatCannotBeCreatedIsThePlatformsError) {
 }
 
 TEST(EchoFileEmpty, AnEmptyViewWithoutABufferPrintsTheLineFeedAlone) {
-  patmap::testing::ScratchDir scratch;
-  patmap::platform::IgnoringErrorHandler errors;
-  patmap::platform::EchoFile echo;
-  echo.start(patmap::platform::FileSystem::posix(), "e.txt", errors);
+  CurrentTempDir dir;
+  FailingErrors errors;
+  EchoFile echo;
+  echo.start(FileSystem::posix(), "e.txt", errors);
   echo.print(std::string_view());
   echo.print("x");
   echo.close();
-  EXPECT_EQ(patmap::testing::ScratchDir::read("e.txt"), "\n\nx");
+  EXPECT_EQ(dir.read("e.txt"), "\n\nx");
 }

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/test_scratch.h"
+#include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
-using patmap::testing::ScratchDir;
+using patmap::testing::CurrentTempDir;
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string read_all(const std::string& path) {
 }  // namespace
 
 TEST(FileSystem, KindsOfEntries) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   dir.write("a.htm", "x");
   std::filesystem::create_directory("folder.htm");
   ASSERT_EQ(::mkfifo("fifo.htm", 0600), 0);
@@ -54,7 +54,7 @@ TEST(FileSystem, KindsOfEntries) {
 }
 
 TEST(FileSystem, OnlyRegularFilesAreRead) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   std::filesystem::create_directory("p1.htm");
   ASSERT_EQ(::mkfifo("p2.htm", 0600), 0);  // must not block the run
   std::filesystem::create_symlink("/dev/zero", "p3.htm");
@@ -71,7 +71,7 @@ TEST(FileSystem, OnlyRegularFilesAreRead) {
 // Outputs are regular files of the folder: a link of the same name is
 // replaced, and what it led to is left alone.
 TEST(FileSystem, CreateReplacesALinkInsteadOfWritingThroughIt) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   std::filesystem::create_directory("outside");
   dir.write("outside/secret.txt", "keep me");
   std::filesystem::create_symlink("outside/secret.txt", "list.txt");
@@ -94,7 +94,7 @@ TEST(FileSystem, CreateReplacesALinkInsteadOfWritingThroughIt) {
 }
 
 TEST(FileSystem, EraseRemovesTheEntryItself) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   dir.write("target.txt", "x");
   std::filesystem::create_symlink("target.txt", "link.txt");
   EXPECT_TRUE(disk().erase("link.txt").ok());
@@ -107,7 +107,7 @@ TEST(FileSystem, EraseRemovesTheEntryItself) {
 }
 
 TEST(FileSystem, ReplaceFileLeavesNoWorkFile) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   dir.write("nr.idx", "old");
   ASSERT_TRUE(replace_file(disk(), "nr.idx", "new bytes").ok());
   EXPECT_EQ(dir.read("nr.idx"), "new bytes");
@@ -120,7 +120,7 @@ TEST(FileSystem, ReplaceFileLeavesNoWorkFile) {
 }
 
 TEST(ByteFiles, ReadGivesTheCountThenZeroAtTheEnd) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   std::string bytes(1000, 'a');
   bytes[10] = '\0';
   bytes[11] = '\r';
@@ -137,7 +137,7 @@ TEST(ByteFiles, ReadGivesTheCountThenZeroAtTheEnd) {
 }
 
 TEST(ByteFiles, CreateTruncatesAndWritesRawBytes) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   dir.write("out.txt", "old content that is longer");
   {
     ByteFile out = ByteFile::create(disk(), "out.txt");
@@ -149,7 +149,7 @@ TEST(ByteFiles, CreateTruncatesAndWritesRawBytes) {
 }
 
 TEST(ByteFiles, AFailedOpenOrCreateGivesAHandleThatAlwaysFails) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   char buf[16];
   ByteFile missing = ByteFile::open_read(disk(), "missing.htm");
   EXPECT_FALSE(missing.ok());
@@ -174,7 +174,7 @@ TEST(ByteFiles, AFailedOpenOrCreateGivesAHandleThatAlwaysFails) {
 }
 
 TEST(ByteFiles, MovingTakesTheFileAlong) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   ByteFile a = ByteFile::create(disk(), "m.txt");
   ByteFile b = std::move(a);
   EXPECT_FALSE(a.ok());  // NOLINT(bugprone-use-after-move): the moved-from handle fails

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "platform/table.h"
-#include "platform/table_test_util.h"
+#include "tests/support/bytes.h"
+#include "tests/support/errors.h"
+#include "tests/support/numbered.h"
+#include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
-using namespace patmap::platform::testing;
+using namespace patmap::testing;
 using namespace std::string_literals;
 
 namespace {
@@ -99,17 +102,17 @@ std::string pad(std::string s, std::size_t w) {
 }  // namespace
 
 TEST(Index, PageKeysSortWithTheBlankBeforeTheDigitAndSeekFindsPrefixes) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("ti"));
+  t.open(dir.file("ti"));
   for (int page = 1; page <= 12; ++page) {
     t.append_blank();
-    t.set_text("nr", "n" + std::to_string(page));
+    t.set_text("nr", numbered("n", page));
   }
   t.go_to(5);
-  t.create_index(dir("nr"), "nr", false);
+  t.create_index(dir.file("nr"), "nr", false);
   EXPECT_EQ(t.recno(), 1);  // the first record in key order
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{1, 10, 11, 12, 2, 3, 4, 5, 6, 7, 8, 9}));
   struct Seek { std::string key; bool found; std::int64_t recno; };
@@ -148,22 +151,22 @@ TEST(Index, PageKeysSortWithTheBlankBeforeTheDigitAndSeekFindsPrefixes) {
   t.seek("n1");  // no index: reported, past the end
   EXPECT_TRUE(t.eof());
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir("ti.dbf"));
+  EXPECT_EQ(errors.seen[0].subject, dir.file("ti.dbf"));
   t.close();
 
   Entries want;
   for (int i : {1, 10, 11, 12, 13, 2, 3, 4, 5, 6, 7, 8, 9})
-    want.emplace_back(pad("n" + std::to_string(i), 10), static_cast<unsigned long>(i));
+    want.emplace_back(pad(numbered("n", i), 10), static_cast<unsigned long>(i));
   EXPECT_EQ(walk_idx(dir.read("nr.idx"), 10, false, "NR"), want);
 }
 
 TEST(Index, EqualKeysFollowRecordOrderAndUniqueKeepsTheFirst) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("temp2"), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
+  Table::create(FileSystem::posix(), dir.file("temp2"), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
                 errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("temp2"));
+  t.open(dir.file("temp2"));
   struct R { const char* nr; const char* city; const char* state; const char* country; };
   const R rows[] = {{"n1", "Zurich", "XX", "CH"}, {"n1", "Austin", "TX", "US"}, {"n2", "Zurich", "XX", "CH"},
                     {"n2", "Aust", "TX", "US"},   {"n3", "Austin", "TX", "US"}, {"n3", "Zurich", "XX", "DE"}};
@@ -174,7 +177,7 @@ TEST(Index, EqualKeysFollowRecordOrderAndUniqueKeepsTheFirst) {
     t.set_text("state", r.state);
     t.set_text("country", r.country);
   }
-  t.create_index(dir("city2"), "city + state + country", true);
+  t.create_index(dir.file("city2"), "city + state + country", true);
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{4, 2, 1, 6}));  // a city that begins a longer one comes first
   EXPECT_TRUE(t.seek("Zurich"));
   EXPECT_EQ(t.recno(), 1);
@@ -188,9 +191,9 @@ TEST(Index, EqualKeysFollowRecordOrderAndUniqueKeepsTheFirst) {
   t.go_to(1);
   t.set_text("country", "AT");
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{4, 2, 1, 3, 6}));
-  t.create_index(dir("nr"), "NR+CITY+STATE+COUNTRY", false);
+  t.create_index(dir.file("nr"), "NR+CITY+STATE+COUNTRY", false);
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{2, 1, 4, 3, 5, 6}));
-  t.create_index(dir("byzurich"), "city", false);
+  t.create_index(dir.file("byzurich"), "city", false);
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{4, 2, 5, 1, 3, 6}));  // equal keys in record order
   t.close();
 
@@ -202,18 +205,18 @@ TEST(Index, EqualKeysFollowRecordOrderAndUniqueKeepsTheFirst) {
 }
 
 TEST(Index, SeekUnderAFilterPassesOverEntriesThatFailIt) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("vos"), {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("vos"), {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("vos"));
+  t.open(dir.file("vos"));
   for (const char* code : {"A01B", "A01", "A02", "A01C", "A01"}) {
     t.append_blank();
     t.set_text("ipc", code);
   }
   auto level = [](std::size_t n) { return [n](const Table& r) { return r.text_view("ipc").size() == n; }; };
   t.set_filter(level(3));
-  t.create_index(dir("ipc"), "ipc", false);  // built under the filter, still over every record
+  t.create_index(dir.file("ipc"), "ipc", false);  // built under the filter, still over every record
   EXPECT_EQ(t.recno(), 2);
   EXPECT_TRUE(t.seek("A01"));
   EXPECT_EQ(t.recno(), 2);  // the first of two in record order
@@ -242,28 +245,33 @@ TEST(Index, SeekUnderAFilterPassesOverEntriesThatFailIt) {
 TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
   // The page extraction: one record per page, the index "rebuilt" on every
   // page, the page's record found again by its key.
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("ti"));
+  t.open(dir.file("ti"));
   for (int page = 1; page <= 1500; ++page) {
-    const std::string key = "n" + std::to_string(page);
+    const std::string key = numbered("n", page);
     t.append_blank();
     t.set_text("nr", key);
-    t.create_index(dir("nr"), "nr", false);
+    t.create_index(dir.file("nr"), "nr", false);
     ASSERT_TRUE(t.seek(key)) << key;
     ASSERT_EQ(t.recno(), page);
     t.set_number("nrinv", page % 7);
   }
   // Key changes and a pack on the way, as the location statistics do them.
-  t.replace_all([](Table& r) { r.set_text("nr", "m" + std::string(r.text_view("nr")).substr(1)); },
-                [](const Table& r) { return r.recno() % 3 == 0; });
+  t.replace_all(
+      [](Table& r) {
+        std::string key(r.text_view("nr"));
+        key[0] = 'm';
+        r.set_text("nr", key);
+      },
+      [](const Table& r) { return r.recno() % 3 == 0; });
   t.close();
   const std::string kept = dir.read("nr.idx");
 
-  t.open(dir("ti"));
-  t.create_index(dir("fresh"), "nr", false);
+  t.open(dir.file("ti"));
+  t.create_index(dir.file("fresh"), "nr", false);
   t.close();
   EXPECT_EQ(kept, dir.read("fresh.idx"));
   Entries leaves = walk_idx(kept, 10, false, "NR");
@@ -272,14 +280,14 @@ TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
   EXPECT_EQ(kept.size(), 512u * (1 + 43 + 2 + 1));  // three levels
 
   // The same with long keys, duplicates, a unique index and a pack.
-  Table::create(FileSystem::posix(), dir("temp2"), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
+  Table::create(FileSystem::posix(), dir.file("temp2"), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
                 errors);
-  t.open(dir("temp2"));
-  t.create_index(dir("loc"), "nr+city+state+country", false);
+  t.open(dir.file("temp2"));
+  t.create_index(dir.file("loc"), "nr+city+state+country", false);
   for (int i = 0; i < 1000; ++i) {
     t.append_blank();
-    t.set_text("nr", "n" + std::to_string(i % 37));
-    t.set_text("city", "city" + std::to_string(i % 11));
+    t.set_text("nr", numbered("n", i % 37));
+    t.set_text("city", numbered("city", i % 11));
     t.set_text("state", i % 2 ? "TX" : "XX");
     t.set_text("country", i % 2 ? "US" : "DE");
     if (i % 5 == 0) {
@@ -291,21 +299,21 @@ TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
   t.replace_all([](Table& r) { r.set_text("state", "  "); }, [](const Table& r) { return r.text_view("country") != "US"; });
   t.close();
   const std::string loc = dir.read("loc.idx");
-  t.open(dir("temp2"));
-  t.create_index(dir("fresh_loc0"), "nr+city+state+country", false);
+  t.open(dir.file("temp2"));
+  t.create_index(dir.file("fresh_loc0"), "nr+city+state+country", false);
   t.close();
   EXPECT_EQ(loc, dir.read("fresh_loc0.idx"));
-  t.open(dir("temp2"), {dir("loc")});
+  t.open(dir.file("temp2"), {dir.file("loc")});
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
-  t.create_index(dir("uniq"), "city+state+country", true);
-  t.create_index(dir("uniq"), "city+state+country", true);  // kept: no rebuild
+  t.create_index(dir.file("uniq"), "city+state+country", true);
+  t.create_index(dir.file("uniq"), "city+state+country", true);  // kept: no rebuild
   t.go_to(3);
   t.set_text("city", "city0");
-  t.create_index(dir("loc2"), "nr+city+state+country", false);
+  t.create_index(dir.file("loc2"), "nr+city+state+country", false);
   t.close();
-  t.open(dir("temp2"));
-  t.create_index(dir("fresh_uniq"), "city+state+country", true);
-  t.create_index(dir("fresh_loc"), "nr+city+state+country", false);
+  t.open(dir.file("temp2"));
+  t.create_index(dir.file("fresh_uniq"), "city+state+country", true);
+  t.create_index(dir.file("fresh_loc"), "nr+city+state+country", false);
   t.close();
   EXPECT_EQ(dir.read("uniq.idx"), dir.read("fresh_uniq.idx"));
   EXPECT_EQ(dir.read("loc2.idx"), dir.read("fresh_loc.idx"));
@@ -315,12 +323,12 @@ TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
 }
 
 TEST(Index, EmptyAndSmallIndexFilesFollowTheLayout) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("w"), {{"word", 'C', 80, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("w"), {{"word", 'C', 80, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("w"));
-  t.create_index(dir("word"), "word", false);
+  t.open(dir.file("w"));
+  t.create_index(dir.file("word"), "word", false);
   EXPECT_TRUE(t.eof());
   EXPECT_FALSE(t.seek("x"));
   t.close();
@@ -333,11 +341,11 @@ TEST(Index, EmptyAndSmallIndexFilesFollowTheLayout) {
 
   // Exactly one full leaf, then one entry more: two leaves under a root.
   for (int n : {5, 6}) {
-    t.open(dir("w"));
-    t.create_index(dir("word"), "word", false);
+    t.open(dir.file("w"));
+    t.create_index(dir.file("word"), "word", false);
     while (t.record_count() < n) {
       t.append_blank();
-      t.set_text("word", "w" + std::to_string(t.recno()));
+      t.set_text("word", numbered("w", t.recno()));
     }
     t.close();
     EXPECT_EQ(walk_idx(dir.read("word.idx"), 80, false, "WORD").size(), static_cast<std::size_t>(n));
@@ -347,41 +355,41 @@ TEST(Index, EmptyAndSmallIndexFilesFollowTheLayout) {
 }
 
 TEST(Index, AnIndexFileIsReadBackAndCheckedAgainstItsTable) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}, {"applnr", 'C', 6, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}, {"applnr", 'C', 6, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("ti"));
+  t.open(dir.file("ti"));
   for (int page = 1; page <= 40; ++page) {
     t.append_blank();
-    t.set_text("nr", "n" + std::to_string(page));
+    t.set_text("nr", numbered("n", page));
     t.set_number("nrinv", page);
   }
-  t.create_index(dir("nr"), "nr", false);
-  t.create_index(dir("u"), "applnr", true);
+  t.create_index(dir.file("nr"), "nr", false);
+  t.create_index(dir.file("u"), "applnr", true);
   t.close();
   const std::string nr = dir.read("nr.idx");
 
-  t.open(dir("ti"), {dir("nr"), dir("u")});
+  t.open(dir.file("ti"), {dir.file("nr"), dir.file("u")});
   EXPECT_EQ(t.recno(), 1);
   EXPECT_TRUE(t.seek("n40"));
   EXPECT_EQ(t.number("nrinv"), 40);
   t.skip();
   EXPECT_EQ(t.text_view("nr"), "n5");
-  t.open_index(dir("u"));
+  t.open_index(dir.file("u"));
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{1}));
   t.close();
   EXPECT_EQ(dir.read("nr.idx"), nr);  // opened and unchanged: not rewritten
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 
   // Records appended while the index was not open: the file no longer fits.
-  t.open(dir("ti"));
+  t.open(dir.file("ti"));
   t.append_blank();
   t.set_text("nr", "n41");
   t.close();
-  t.open(dir("ti"), {dir("nr")});
+  t.open(dir.file("ti"), {dir.file("nr")});
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir("nr.idx"));
+  EXPECT_EQ(errors.seen[0].subject, dir.file("nr.idx"));
   EXPECT_NE(errors.seen[0].message.find("does not match"), std::string::npos);
   EXPECT_TRUE(t.seek("n41"));  // after Ignore the index holds the records as they are
   EXPECT_EQ(t.recno(), 41);
@@ -389,25 +397,25 @@ TEST(Index, AnIndexFileIsReadBackAndCheckedAgainstItsTable) {
 
   // An index on a numeric field, or on a field the table lacks.
   errors.seen.clear();
-  t.open(dir("ti"));
-  t.create_index(dir("bad"), "nrinv", false);
-  t.create_index(dir("bad"), "nr+nope", false);
-  t.create_index(dir("bad"), "nr+", false);
+  t.open(dir.file("ti"));
+  t.create_index(dir.file("bad"), "nrinv", false);
+  t.create_index(dir.file("bad"), "nr+nope", false);
+  t.create_index(dir.file("bad"), "nr+", false);
   EXPECT_EQ(errors.seen.size(), 3u) << errors.messages();
   EXPECT_FALSE(dir.exists("bad.idx"));
 }
 
 TEST(Index, MalformedIndexFilesAreReportedNamingTheFile) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("ti"), {{"nr", 'C', 10, 0}, {"n", 'N', 3, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("ti"), {{"nr", 'C', 10, 0}, {"n", 'N', 3, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("ti"));
+  t.open(dir.file("ti"));
   for (int i = 1; i <= 100; ++i) {
     t.append_blank();
-    t.set_text("nr", "n" + std::to_string(i));
+    t.set_text("nr", numbered("n", i));
   }
-  t.create_index(dir("nr"), "nr", false);
+  t.create_index(dir.file("nr"), "nr", false);
   t.close();
   const std::string good = dir.read("nr.idx");  // 3 leaves and a root at 2048
   ASSERT_EQ(good.size(), 2560u);
@@ -439,9 +447,9 @@ TEST(Index, MalformedIndexFilesAreReportedNamingTheFile) {
   for (const Case& c : cases) {
     errors.seen.clear();
     dir.write("nr.idx", c.bytes);
-    t.open(dir("ti"), {dir("nr")});
+    t.open(dir.file("ti"), {dir.file("nr")});
     ASSERT_EQ(errors.seen.size(), 1u) << c.what << "\n" << errors.messages();
-    EXPECT_EQ(errors.seen[0].subject, dir("nr.idx")) << c.what;
+    EXPECT_EQ(errors.seen[0].subject, dir.file("nr.idx")) << c.what;
     EXPECT_NE(errors.seen[0].message.find("malformed index file"), std::string::npos) << c.what << ": " << errors.seen[0].message;
     EXPECT_TRUE(t.is_open());
     EXPECT_FALSE(t.seek("n1")) << c.what;  // no index: reported
@@ -449,7 +457,7 @@ TEST(Index, MalformedIndexFilesAreReportedNamingTheFile) {
     EXPECT_EQ(dir.read("nr.idx"), c.bytes) << c.what << ": never written";
   }
   errors.seen.clear();
-  t.open(dir("ti"), {dir("missing")});
+  t.open(dir.file("ti"), {dir.file("missing")});
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir("missing.idx") + " (No such file or directory)");
+  EXPECT_EQ(errors.seen[0].subject, dir.file("missing.idx") + " (No such file or directory)");
 }

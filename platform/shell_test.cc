@@ -8,10 +8,11 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/test_scratch.h"
+#include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
-using patmap::testing::ScratchDir;
+using patmap::testing::CurrentTempDir;
+using patmap::testing::write_file;
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,7 +32,7 @@ std::set<std::string> names_in(const fs::path& folder) {
 // A shell script that records its arguments, one per line, in `record`
 // (relative to the folder it runs in), then exits with `status`.
 void write_script(const fs::path& path, const std::string& record, int status = 0) {
-  ScratchDir::write(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + record +
+  write_file(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + record +
                               "\nexit " + std::to_string(status) + "\n");
   fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 }
@@ -58,12 +59,12 @@ class PathSetting {
 }  // namespace
 
 TEST(Shell, DelDeletesMatchingRegularFilesOfTheCurrentFolder) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   for (const char* name : {"p1.htm", "p22.htm", "P3.HTM", "p.htm", "p1.txt", "q1.htm", "p1.htmx", "xp1.htm"})
     dir.write(name, "x");
   fs::create_directory("p9.htm");  // folders are never deleted
   dir.write(fs::path("p9.htm") / "p1.htm", "inside a subfolder");
-  ScratchDir::write(dir.path().parent_path() / ("p" + dir.path().filename().string() + ".htm"), "outside");
+  write_file(dir.path().parent_path() / ("p" + dir.path().filename().string() + ".htm"), "outside");
 
   run_command("del p*.htm", nullptr);
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"p1.txt", "q1.htm", "p1.htmx", "xp1.htm", "p9.htm"}));
@@ -93,7 +94,7 @@ TEST(Shell, DelPatterns) {
       {"*/x", all},
   };
   for (const auto& c : cases) {
-    ScratchDir dir;
+    CurrentTempDir dir;
     for (const auto& name : all) dir.write(name, "x");
     run_command("del " + c.pattern, nullptr);
     EXPECT_EQ(names_in(dir.path()), c.left) << c.pattern;
@@ -101,7 +102,7 @@ TEST(Shell, DelPatterns) {
 }
 
 TEST(Shell, DelLeavesSymbolicLinksAndTheirTargetsAlone) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   dir.write("target.dat", "x");
   fs::create_symlink("target.dat", "p1.htm");
   run_command("del p*.htm", nullptr);
@@ -110,7 +111,7 @@ TEST(Shell, DelLeavesSymbolicLinksAndTheirTargetsAlone) {
 }
 
 TEST(Shell, AProgramInTheCurrentFolderIsStartedDirectlyWithTheLinesWordsOnly) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   write_script("patget.exe", "ran.txt");
   run_command("\"patget.exe\"", nullptr);  // enclosing double quotes are taken off
   EXPECT_TRUE(dir.exists("ran.txt"));
@@ -124,7 +125,7 @@ TEST(Shell, AProgramInTheCurrentFolderIsStartedDirectlyWithTheLinesWordsOnly) {
 }
 
 TEST(Shell, TheCurrentFolderComesBeforePath) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   fs::create_directory("bin");
   write_script(fs::path("bin") / "tool", "from-path.txt");
   PathSetting path("/nonexistent:" + (dir.path() / "bin").string());
@@ -145,10 +146,10 @@ TEST(Shell, TheCurrentFolderComesBeforePath) {
 }
 
 TEST(Shell, WhatBecameOfACommandShowsOnlyInItsResult) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   write_script("fails", "failed.txt", 3);
-  ScratchDir::write("killed", "#!/bin/sh\nkill -9 $$\n");
-  ScratchDir::write("garbage", "not a program\n");  // executable, but no format the system knows
+  write_file("killed", "#!/bin/sh\nkill -9 $$\n");
+  write_file("garbage", "not a program\n");  // executable, but no format the system knows
   for (const char* name : {"killed", "garbage"}) fs::permissions(name, fs::perms::owner_all);
   fs::create_directory("tool");  // a folder of the program's name is not a program
   PathSetting path((dir.path() / "nowhere").string());
@@ -167,8 +168,7 @@ TEST(Shell, WhatBecameOfACommandShowsOnlyInItsResult) {
       {"del nothing*", CommandResult::kEnded, 0, ""},
   };
   for (const Case& c : cases) {
-    CommandResult result;
-    EXPECT_NO_THROW(result = run_command(c.line, nullptr)) << c.line;
+    const CommandResult result = run_command(c.line, nullptr);
     EXPECT_EQ(result.outcome, c.outcome) << c.line;
     EXPECT_EQ(result.status, c.status) << c.line;
     EXPECT_EQ(result.reason, c.reason) << c.line;
@@ -177,7 +177,7 @@ TEST(Shell, WhatBecameOfACommandShowsOnlyInItsResult) {
 }
 
 TEST(Shell, TheConsoleGivesUpTheTerminalOnlyWhileAProgramRuns) {
-  ScratchDir dir;
+  CurrentTempDir dir;
   write_script("prog", "ran.txt");
   struct Counting : public Console {
     int suspended = 0, resumed = 0;
@@ -198,7 +198,7 @@ TEST(Shell, TheConsoleGivesUpTheTerminalOnlyWhileAProgramRuns) {
     void suspend() override { ++suspended; }
     void resume() override {
       ++resumed;
-      ran_while_suspended = suspended == resumed && ScratchDir::exists("ran.txt");
+      ran_while_suspended = suspended == resumed && fs::exists("ran.txt");
     }
   } console;
   run_command("prog", &console);

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "platform/table.h"
-#include "platform/table_test_util.h"
+#include "tests/support/bytes.h"
+#include "tests/support/errors.h"
+#include "tests/support/numbered.h"
+#include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
-using namespace patmap::platform::testing;
+using namespace patmap::testing;
 using namespace std::string_literals;
 
 namespace {
@@ -25,11 +28,11 @@ void put32(std::string& s, std::size_t at, unsigned long v) {
 }
 
 // A good table: fields NAME C 5, N N 3, ABS M 10 (header 129, records of 19), two records.
-std::string good_table(const ScratchDir& dir) {
+std::string good_table(const TempDir& dir) {
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("good"), {{"name", 'C', 5, 0}, {"n", 'N', 3, 0}, {"abs", 'M', 10, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("good"), {{"name", 'C', 5, 0}, {"n", 'N', 3, 0}, {"abs", 'M', 10, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("good"));
+  t.open(dir.file("good"));
   t.append_blank();
   t.set_text("name", "one");
   t.set_number("n", 1);
@@ -45,7 +48,7 @@ std::string good_table(const ScratchDir& dir) {
 }  // namespace
 
 TEST(MalformedTable, DamagedTableFilesAreReportedNamingTheFile) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string good = good_table(dir);
   ASSERT_EQ(good.size(), 129u + 2 * 19 + 1);
   auto with = [&](auto change) {
@@ -82,12 +85,12 @@ TEST(MalformedTable, DamagedTableFilesAreReportedNamingTheFile) {
     dir.write("bad.dbf", c.bytes);
     dir.write("bad.dbt", dir.read("good.dbt"));
     Table t(errors, FileSystem::posix());
-    t.open(dir("bad"));
+    t.open(dir.file("bad"));
     ASSERT_EQ(errors.seen.size(), 1u) << c.what << "\n" << errors.messages();
     const Error& e = errors.seen[0];
     EXPECT_NE(e.message.find("malformed table file"), std::string::npos) << c.what << ": " << e.message;
     EXPECT_NE(e.message.find(c.message), std::string::npos) << c.what << ": " << e.message;
-    EXPECT_EQ(e.subject, std::string(c.field).empty() ? dir("bad.dbf") : dir("bad.dbf") + ", field " + c.field) << c.what;
+    EXPECT_EQ(e.subject, std::string(c.field).empty() ? dir.file("bad.dbf") : dir.file("bad.dbf") + ", field " + c.field) << c.what;
     // It behaves as an empty table with no fields.
     EXPECT_FALSE(t.is_open()) << c.what;
     EXPECT_EQ(t.field_count(), 0);
@@ -100,7 +103,7 @@ TEST(MalformedTable, DamagedTableFilesAreReportedNamingTheFile) {
     EXPECT_EQ(t.record_count(), 0);
     // What goes wrong afterwards still names the file that could not be opened.
     for (std::size_t i = 1; i < errors.seen.size(); ++i)
-      EXPECT_EQ(errors.seen[i].subject.rfind(dir("bad.dbf"), 0), 0u) << c.what << ": " << errors.seen[i].subject;
+      EXPECT_EQ(errors.seen[i].subject.rfind(dir.file("bad.dbf"), 0), 0u) << c.what << ": " << errors.seen[i].subject;
     EXPECT_GT(errors.seen.size(), 1u) << c.what;
     t.close();
     EXPECT_EQ(dir.read("bad.dbf"), c.bytes) << c.what << ": never written";
@@ -108,7 +111,7 @@ TEST(MalformedTable, DamagedTableFilesAreReportedNamingTheFile) {
 }
 
 TEST(MalformedTable, BadMemoPointersAreReportedNamingTheMemoFile) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string good = good_table(dir);
   const std::size_t abs = 129 + 1 + 5 + 3;  // the first record's memo field
   struct Case {
@@ -130,12 +133,12 @@ TEST(MalformedTable, BadMemoPointersAreReportedNamingTheMemoFile) {
     dir.write("bad.dbf", bytes);
     dir.write("bad.dbt", dir.read("good.dbt"));
     Table t(errors, FileSystem::posix());
-    t.open(dir("bad"));
+    t.open(dir.file("bad"));
     ASSERT_TRUE(t.is_open()) << c.what;
     EXPECT_EQ(t.text("abs"), "") << c.what;
     ASSERT_EQ(errors.seen.size(), 1u) << c.what << "\n" << errors.messages();
     EXPECT_NE(errors.seen[0].message.find(c.message), std::string::npos) << c.what << ": " << errors.seen[0].message;
-    EXPECT_EQ(errors.seen[0].subject, dir(c.file) + ", field ABS") << c.what;
+    EXPECT_EQ(errors.seen[0].subject, dir.file(c.file) + ", field ABS") << c.what;
     EXPECT_EQ(t.text("name"), "one  ");
   }
 
@@ -144,40 +147,40 @@ TEST(MalformedTable, BadMemoPointersAreReportedNamingTheMemoFile) {
   dir.write("bad.dbf", good);
   dir.write("bad.dbt", "\x02\0\0\0"s + std::string(508, '\0') + "no end mark");
   Table t(errors, FileSystem::posix());
-  t.open(dir("bad"));
+  t.open(dir.file("bad"));
   EXPECT_EQ(t.text("abs"), "no end mark");
   t.close();
   // A damaged header naming a block far past the end: the next text goes to
   // the first block past the file's end, not a terabyte further.
   dir.write("bad.dbt", "\xFF\xFF\xFF\x7F"s + std::string(508, '\0') + "first\x1A");
-  t.open(dir("bad"));
+  t.open(dir.file("bad"));
   t.go_to(2);
   t.set_memo("abs", "second");
   t.close();
   EXPECT_EQ(dir.read("bad.dbt"), "\x03\0\0\0"s + std::string(508, '\0') + "first\x1A" + std::string(506, '\0') + "second\x1A");
-  t.open(dir("bad"));
+  t.open(dir.file("bad"));
   t.go_to(2);
   EXPECT_EQ(t.text("abs"), "second");
   t.close();
   dir.write("bad.dbf", good);
   // A missing memo file is reported when the table opens; memo texts then read empty.
-  std::filesystem::remove(dir("bad.dbt"));
-  t.open(dir("bad"));
+  std::filesystem::remove(dir.file("bad.dbt"));
+  t.open(dir.file("bad"));
   ASSERT_EQ(errors.seen.size(), 1u) << errors.messages();
-  EXPECT_EQ(errors.seen[0].subject, dir("bad.dbt") + " (No such file or directory)");
+  EXPECT_EQ(errors.seen[0].subject, dir.file("bad.dbt") + " (No such file or directory)");
   EXPECT_EQ(t.text("abs"), "");
   EXPECT_EQ(t.text("name"), "one  ");
 }
 
 TEST(MalformedTable, WideUserTablesAreReadWhateverTheirFieldCount) {
   for (int n : {124, 630}) {
-    ScratchDir dir;
+    TempDir dir;
     RecordingErrors errors;
     std::vector<FieldSpec> fields;
-    for (int j = 1; j <= n; ++j) fields.push_back({"c" + std::to_string(j), 'N', 8, 4});
-    Table::create(FileSystem::posix(), dir("cos"), fields, errors);
+    for (int j = 1; j <= n; ++j) fields.push_back({numbered("c", j), 'N', 8, 4});
+    Table::create(FileSystem::posix(), dir.file("cos"), fields, errors);
     Table t(errors, FileSystem::posix());
-    t.open(dir("cos"));
+    t.open(dir.file("cos"));
     for (int i = 1; i <= 3; ++i) {
       t.append_blank();
       for (int j = i + 1; j <= n; j += 7) t.set_number(j - 1, 1.0 / (i + j));
@@ -185,10 +188,10 @@ TEST(MalformedTable, WideUserTablesAreReadWhateverTheirFieldCount) {
     t.close();
     std::string bytes = dir.read("cos.dbf");
     EXPECT_EQ(bytes.size(), 32u * (n + 1) + 1 + 3u * (1 + 8 * n) + 1);
-    t.open(dir("cos"));
+    t.open(dir.file("cos"));
     ASSERT_EQ(t.field_count(), n);
     t.go_to(2);
-    EXPECT_EQ(t.field_name(n), "C" + std::to_string(n));
+    EXPECT_EQ(t.field_name(n), numbered("C", n));
     EXPECT_EQ(t.field_name(n + 1), "");
     EXPECT_DOUBLE_EQ(t.number(t.field_name(10)), 0.0833);  // 1/12 at 4 decimals
     EXPECT_EQ(t.number(t.field_name(11)), 0);              // never set: blank
@@ -201,7 +204,7 @@ TEST(MalformedTable, WideUserTablesAreReadWhateverTheirFieldCount) {
 TEST(MalformedTable, OtherWritersFilesAreRead) {
   // Lower-case names, F, D and L fields and a header longer than its
   // descriptors (a byte after the terminator) as other tools write them.
-  ScratchDir dir;
+  TempDir dir;
   std::string h(32, '\0');
   h[0] = 0x03;
   put32(h, 4, 1);
@@ -220,7 +223,7 @@ TEST(MalformedTable, OtherWritersFilesAreRead) {
   dir.write("ipc.dbf", file);
   RecordingErrors errors;
   Table t(errors, FileSystem::posix());
-  t.open(dir("ipc"));
+  t.open(dir.file("ipc"));
   ASSERT_TRUE(t.is_open()) << errors.messages();
   EXPECT_EQ(t.field_name(2), "WEIGHT");
   EXPECT_EQ(t.field(1).decimals, 2);

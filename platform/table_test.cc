@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "platform/dbf_file.h"
-#include "platform/table_test_util.h"
+#include "tests/support/bytes.h"
+#include "tests/support/errors.h"
+#include "tests/support/numbered.h"
+#include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
-using namespace patmap::platform::testing;
+using namespace patmap::testing;
 using namespace std::string_literals;
 
 namespace {
@@ -76,10 +79,10 @@ const std::vector<Row> kTiRows = {
     {"city", "c", 60, -1},   {"zip", "c", 20, -1},   {"country", "c", 60, -1}};
 
 // Makes a table from structure rows, the way the program does.
-void make_table(const ScratchDir& dir, Table& t, const std::string& name, const std::vector<Row>& rows) {
-  t.create_structure(dir("temp"));
+void make_table(const TempDir& dir, Table& t, const std::string& name, const std::vector<Row>& rows) {
+  t.create_structure(dir.file("temp"));
   write_rows(t, rows);
-  t.create_from_structure(dir(name));
+  t.create_from_structure(dir.file(name));
 }
 
 }  // namespace
@@ -87,10 +90,10 @@ void make_table(const ScratchDir& dir, Table& t, const std::string& name, const 
 // --- files ---------------------------------------------------------------------
 
 TEST(TableFiles, StructureTableAndCreatedTablesAreDbaseThreeFiles) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
   Table t(errors, FileSystem::posix());
-  t.create_structure(dir("temp"));
+  t.create_structure(dir.file("temp"));
   EXPECT_EQ(without_date(dir.read("temp.dbf")),
             dbf_bytes(0x03, {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
                       19, {}));
@@ -99,9 +102,9 @@ TEST(TableFiles, StructureTableAndCreatedTablesAreDbaseThreeFiles) {
   EXPECT_EQ(without_date(dir.read("temp.dbf")),
             dbf_bytes(0x03, {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
                       19, {" line      c 10  30"}));
-  t.create_from_structure(dir("data"));
+  t.create_from_structure(dir.file("data"));
   ASSERT_TRUE(t.is_open());
-  EXPECT_EQ(t.name(), dir("data"));
+  EXPECT_EQ(t.name(), dir.file("data"));
   // The 7690-wide field keeps the high byte of its width in the decimals byte.
   EXPECT_EQ(without_date(dir.read("data.dbf")), dbf_bytes(0x03, {{"LINE", 'C', 10, 30}}, 7691, {}));
   EXPECT_EQ(t.field(0).width, 7690);
@@ -118,7 +121,7 @@ TEST(TableFiles, StructureTableAndCreatedTablesAreDbaseThreeFiles) {
 }
 
 TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
   dir.write("ti.dbt", std::string(5000, 'x'));  // left by an earlier run; only ti.dbf was erased
   Table t(errors, FileSystem::posix());
@@ -164,7 +167,7 @@ TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
   EXPECT_EQ(ti.size(), header + 4 * 764 + 1);
   EXPECT_EQ(ti.back(), '\x1A');
 
-  t.open(dir("ti"));
+  t.open(dir.file("ti"));
   EXPECT_EQ(t.text("abs"), abstract);
   t.skip();
   EXPECT_EQ(t.text("abs"), std::string(511, 'b'));
@@ -181,7 +184,7 @@ TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
 }
 
 TEST(TableFiles, StructureRowsGiveTypesWidthsAndNames) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
   Table t(errors, FileSystem::posix());
   make_table(dir, t, "words",
@@ -193,9 +196,9 @@ TEST(TableFiles, StructureRowsGiveTypesWidthsAndNames) {
                        {"FWORDCOUNT", 'N', 10, 5}, {"FULLREF", 'M', 10, 0}},
                       1 + 80 + 10 + 6 + 6 + 10 + 10, {}));
   // A bad row is reported and left out.
-  t.create_structure(dir("temp"));
+  t.create_structure(dir.file("temp"));
   write_rows(t, {{"a", "c", 5, -1}, {"b", "x", 5, -1}, {"c", "c", 0, -1}});
-  t.create_from_structure(dir("bad"));
+  t.create_from_structure(dir.file("bad"));
   ASSERT_EQ(errors.seen.size(), 2u) << errors.messages();
   EXPECT_NE(errors.seen[0].subject.find("temp.dbf, record 2"), std::string::npos);
   EXPECT_NE(errors.seen[1].subject.find("temp.dbf, record 3"), std::string::npos);
@@ -206,11 +209,11 @@ TEST(TableFiles, StructureRowsGiveTypesWidthsAndNames) {
 // --- values --------------------------------------------------------------------
 
 TEST(TableValues, TextsArePaddedAndTooWideTextsAreCutAfterTheError) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("t"), {{"nr", 'C', 10, 0}, {"name", 'C', 5, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("t"), {{"nr", 'C', 10, 0}, {"name", 'C', 5, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("t"));
+  t.open(dir.file("t"));
   t.append_blank();
   t.set_text("NR", "n1");
   t.set_text("name", "abc       ");  // blanks past the width are dropped silently
@@ -220,13 +223,13 @@ TEST(TableValues, TextsArePaddedAndTooWideTextsAreCutAfterTheError) {
   t.set_text("name", "abcdefg");
   ASSERT_EQ(errors.seen.size(), 1u);
   EXPECT_EQ(errors.seen[0].message, "value too wide for its field");
-  EXPECT_EQ(errors.seen[0].subject, dir("t.dbf") + ", field NAME");
+  EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", field NAME");
   EXPECT_EQ(t.text("name"), "abcde");
 
   errors.seen.clear();
   EXPECT_EQ(t.text("nope"), "");
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir("t.dbf") + ", field NOPE");
+  EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", field NOPE");
   EXPECT_EQ(t.field_name(2), "NAME");
   EXPECT_EQ(t.field_name(3), "");
   EXPECT_EQ(t.field_name(0), "");
@@ -235,11 +238,11 @@ TEST(TableValues, TextsArePaddedAndTooWideTextsAreCutAfterTheError) {
 }
 
 TEST(TableValues, NumbersAreStoredRoundedAndTooWideNumbersLeaveTheFieldBlank) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("t"), {{"fwordcount", 'N', 10, 5}, {"year", 'N', 4, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("t"), {{"fwordcount", 'N', 10, 5}, {"year", 'N', 4, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("t"));
+  t.open(dir.file("t"));
   t.append_blank();
   EXPECT_EQ(t.number("year"), 0);  // blank reads as 0
   EXPECT_EQ(t.text("year"), "    ");
@@ -254,7 +257,7 @@ TEST(TableValues, NumbersAreStoredRoundedAndTooWideNumbersLeaveTheFieldBlank) {
   t.set_number("year", 10000);
   ASSERT_EQ(errors.seen.size(), 1u);
   EXPECT_EQ(errors.seen[0].message, "value too wide for its field");
-  EXPECT_EQ(errors.seen[0].subject, dir("t.dbf") + ", field YEAR");
+  EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", field YEAR");
   EXPECT_EQ(t.text("year"), "    ");
   // Texts and numbers do not mix.
   t.set_text("year", "12");
@@ -264,12 +267,12 @@ TEST(TableValues, NumbersAreStoredRoundedAndTooWideNumbersLeaveTheFieldBlank) {
 }
 
 TEST(TableValues, QuitLeavesTheRecordAsItWas) {
-  ScratchDir dir;
+  TempDir dir;
   QuittingErrors quit;
-  Table::create(FileSystem::posix(), dir("t"), {{"nr", 'C', 3, 0}, {"n", 'N', 2, 0}}, quit);
+  Table::create(FileSystem::posix(), dir.file("t"), {{"nr", 'C', 3, 0}, {"n", 'N', 2, 0}}, quit);
   {
     Table t(quit, FileSystem::posix());
-    t.open(dir("t"));
+    t.open(dir.file("t"));
     t.append_blank();
     t.set_text("nr", "abc");
     t.set_number("n", 5);
@@ -284,16 +287,16 @@ TEST(TableValues, QuitLeavesTheRecordAsItWas) {
 // --- position ------------------------------------------------------------------
 
 TEST(TablePosition, PastTheLastRecordEveryFieldReadsBlank) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("t"), {{"line", 'C', 7690, 0}, {"n", 'N', 3, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("t"), {{"line", 'C', 7690, 0}, {"n", 'N', 3, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("t"));
+  t.open(dir.file("t"));
   EXPECT_TRUE(t.eof());
   EXPECT_EQ(t.recno(), 1);
   for (int i = 1; i <= 3; ++i) {
     t.append_blank();
-    t.set_text("line", "line " + std::to_string(i));
+    t.set_text("line", numbered("line ", i));
     t.set_number("n", i);
   }
   t.go_top();
@@ -328,11 +331,11 @@ TEST(TablePosition, PastTheLastRecordEveryFieldReadsBlank) {
 }
 
 TEST(TablePosition, FilterIsRespectedByMovesSearchesAndSumButNotByGoTo) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("t"), {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("t"), {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("t"));
+  t.open(dir.file("t"));
   const char* codes[] = {"A01", "A01B", "B62", "C07D", "C07"};
   for (int i = 0; i < 5; ++i) {
     t.append_blank();
@@ -377,31 +380,31 @@ TEST(TablePosition, FilterIsRespectedByMovesSearchesAndSumButNotByGoTo) {
 // --- delete and pack -----------------------------------------------------------
 
 TEST(TablePack, PackKeepsTheOrderOfTheRecordsLeft) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("t"), {{"v", 'C', 4, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("t"), {{"v", 'C', 4, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("t"));
+  t.open(dir.file("t"));
   for (int i = 1; i <= 5; ++i) {
     t.append_blank();
-    t.set_text("v", "r" + std::to_string(i));
+    t.set_text("v", numbered("r", i));
   }
   t.close();
-  t.open(dir("t"));
+  t.open(dir.file("t"));
   // Delete records 2 and 4 by hand in the file: a deletion flag of "*".
   t.close();
   std::string bytes = dir.read("t.dbf");
   bytes[65 + 5] = '*';  // records of 5 bytes after a header of 65
   bytes[65 + 15] = '*';
   dir.write("t.dbf", bytes);
-  t.open(dir("t"));
+  t.open(dir.file("t"));
   t.pack();
   EXPECT_EQ(t.record_count(), 3);
   EXPECT_EQ(t.recno(), 1);
   t.close();
   EXPECT_EQ(without_date(dir.read("t.dbf")), dbf_bytes(0x03, {{"V", 'C', 4, 0}}, 5, {" r1  ", " r3  ", " r5  "}));
 
-  t.open(dir("t"));
+  t.open(dir.file("t"));
   t.delete_all();
   t.pack();
   EXPECT_EQ(t.record_count(), 0);
@@ -412,21 +415,21 @@ TEST(TablePack, PackKeepsTheOrderOfTheRecordsLeft) {
 }
 
 TEST(TablePack, AnEmptiedLineTableWritesNoRecords) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
   Table t(errors, FileSystem::posix());
   make_table(dir, t, "data", {{"line", "c", 10, 30}});
   std::string page;
-  for (int i = 0; i < 1000; ++i) page += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 1000; ++i) page += numbered("line ", i, "\r\n");
   dir.write("p1.txt", page);
   const auto header = 32 * 2 + 1;
   for (int pass = 0; pass < 3; ++pass) {
     t.delete_all();
     t.pack();
-    t.import_text(dir("p1.txt"));
+    t.import_text(dir.file("p1.txt"));
     EXPECT_EQ(t.record_count(), 1000);
     // Nothing of the 1000 records of 7691 bytes has reached the disk.
-    EXPECT_LE(std::filesystem::file_size(dir("data.dbf")), static_cast<std::uintmax_t>(header + 1));
+    EXPECT_LE(std::filesystem::file_size(dir.file("data.dbf")), static_cast<std::uintmax_t>(header + 1));
   }
   t.go_to(1000);
   EXPECT_EQ(t.text_view("line"), "line 999");
@@ -440,11 +443,11 @@ TEST(TablePack, AnEmptiedLineTableWritesNoRecords) {
 // --- copies --------------------------------------------------------------------
 
 TEST(TableCopy, CopyToWritesEveryAdmittedRecordWithItsMemo) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("lit"), {{"nr", 'C', 10, 0}, {"fullref", 'M', 10, 0}, {"refnr", 'N', 10, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("lit"), {{"nr", 'C', 10, 0}, {"fullref", 'M', 10, 0}, {"refnr", 'N', 10, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("lit"));
+  t.open(dir.file("lit"));
   t.append_blank();
   t.set_text("nr", "n1");
   t.set_memo("fullref", std::string(700, 'x'));
@@ -457,9 +460,9 @@ TEST(TableCopy, CopyToWritesEveryAdmittedRecordWithItsMemo) {
   t.set_memo("fullref", "first text");
   t.set_memo("fullref", "third");  // the earlier text stays unused in the memo file
   t.set_number("refnr", 3);
-  t.copy_to(dir("copy"));
+  t.copy_to(dir.file("copy"));
   t.set_filter([](const Table& r) { return r.text_view("nr") != "n1"; });
-  t.copy_to(dir("part"));
+  t.copy_to(dir.file("part"));
   t.close();
 
   const std::vector<Desc> fields = {{"NR", 'C', 10, 0}, {"FULLREF", 'M', 10, 0}, {"REFNR", 'N', 10, 0}};
@@ -479,18 +482,18 @@ TEST(TableCopy, CopyToWritesEveryAdmittedRecordWithItsMemo) {
             dbf_bytes(0x83, fields, 31, {row(" ", "n2", 0, 2), row(" ", "n3", 1, 3)}));
   EXPECT_EQ(dir.read("part.dbt"), "\x02\0\0\0"s + std::string(508, '\0') + "third\x1A");
 
-  t.open(dir("part"));
+  t.open(dir.file("part"));
   t.go_to(2);
   EXPECT_EQ(t.text("fullref"), "third");
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
 TEST(TableCopy, DelimitedCopyQuotesTextsAndTrimsNumbers) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("vos"), {{"id", 'N', 3, 0}, {"label", 'C', 12, 0}, {"x", 'N', 6, 2}, {"weight", 'N', 6, 2}}, errors);
+  Table::create(FileSystem::posix(), dir.file("vos"), {{"id", 'N', 3, 0}, {"label", 'C', 12, 0}, {"x", 'N', 6, 2}, {"weight", 'N', 6, 2}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("vos"));
+  t.open(dir.file("vos"));
   struct R { int id; const char* label; double x, w; };
   for (R r : {R{1, "Alpha", 0.5, 1.111}, R{2, "", -1, 0.05}, R{123, "a \"q\", b", 2, 0}}) {
     t.append_blank();
@@ -499,24 +502,24 @@ TEST(TableCopy, DelimitedCopyQuotesTextsAndTrimsNumbers) {
     t.set_number("x", r.x);
     t.set_number("weight", r.w);
   }
-  t.copy_delimited(dir("temp.txt"), {"id", "label", "x", "weight"});
+  t.copy_delimited(dir.file("temp.txt"), {"id", "label", "x", "weight"});
   EXPECT_EQ(dir.read("temp.txt"), "1,\"Alpha\",0.50,1.11\r\n2,\"\",-1.00,0.05\r\n123,\"a \"q\", b\",2.00,0.00\r\n");
   t.set_filter([](const Table& r) { return r.number("id") > 1; });
-  t.copy_delimited(dir("temp.txt"), {"label", "ID"});
+  t.copy_delimited(dir.file("temp.txt"), {"label", "ID"});
   EXPECT_EQ(dir.read("temp.txt"), "\"\",2\r\n\"a \"q\", b\",123\r\n");
   t.set_filter([](const Table&) { return false; });
-  t.copy_delimited(dir("temp.txt"), {"id"});
+  t.copy_delimited(dir.file("temp.txt"), {"id"});
   EXPECT_EQ(dir.read("temp.txt"), "");
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
 TEST(TableCopy, DelimitedCopyRendersNumbersWhateverTheirStoredShape) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("odd"), {{"x", 'N', 6, 2}}, errors);
+  Table::create(FileSystem::posix(), dir.file("odd"), {{"x", 'N', 6, 2}}, errors);
   {
     Table t(errors, FileSystem::posix());
-    t.open(dir("odd"));
+    t.open(dir.file("odd"));
     for (int i = 0; i < 4; ++i) t.append_blank();
     t.close();
   }
@@ -530,8 +533,8 @@ TEST(TableCopy, DelimitedCopyRendersNumbersWhateverTheirStoredShape) {
   bytes.replace(header + 3 * record + 1, 6, "1e10  ");
   dir.write("odd.dbf", bytes);
   Table t(errors, FileSystem::posix());
-  t.open(dir("odd"));
-  t.copy_delimited(dir("temp.txt"), {"x"});
+  t.open(dir.file("odd"));
+  t.copy_delimited(dir.file("temp.txt"), {"x"});
   EXPECT_EQ(dir.read("temp.txt"), "1.50\r\n2.00\r\n0.00\r\n10000000000.00\r\n");
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
@@ -561,13 +564,13 @@ TEST(TableImport, LinesBecomeRecordsByThePieceRules) {
       {"20000 characters", std::string(20000, 'x') + "\r\nz\r\n", {x7690, x7690, std::string(20000 - 2 * 8715, 'x'), "z"}},
   };
   for (const Case& c : cases) {
-    ScratchDir dir;
+    TempDir dir;
     RecordingErrors errors;
-    Table::create(FileSystem::posix(), dir("data"), {{"line", 'C', 7690, 0}}, errors);
+    Table::create(FileSystem::posix(), dir.file("data"), {{"line", 'C', 7690, 0}}, errors);
     dir.write("p.txt", c.input);
     Table t(errors, FileSystem::posix());
-    t.open(dir("data"));
-    t.import_text(dir("p.txt"));
+    t.open(dir.file("data"));
+    t.import_text(dir.file("p.txt"));
     std::vector<std::string> got;
     for (t.go_top(); !t.eof(); t.skip()) got.emplace_back(t.text_view("line"));
     EXPECT_EQ(got, c.lines) << c.what;
@@ -576,14 +579,14 @@ TEST(TableImport, LinesBecomeRecordsByThePieceRules) {
 }
 
 TEST(TableImport, AMissingFileIsReportedAndAppendsNothing) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("data"), {{"line", 'C', 20, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("data"), {{"line", 'C', 20, 0}}, errors);
   Table t(errors, FileSystem::posix());
-  t.open(dir("data"));
-  t.import_text(dir("p9.txt"));
+  t.open(dir.file("data"));
+  t.import_text(dir.file("p9.txt"));
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir("p9.txt") + " (No such file or directory)");
+  EXPECT_EQ(errors.seen[0].subject, dir.file("p9.txt") + " (No such file or directory)");
   EXPECT_EQ(t.record_count(), 0);
 }
 
@@ -592,26 +595,26 @@ TEST(TableImport, AMissingFileIsReportedAndAppendsNothing) {
 TEST(TableCache, ABoundedCacheWritesTheSameFile) {
   // The same work with a cache far too small for the table and with the
   // normal one gives the same file and the same values.
-  auto run = [](const ScratchDir& dir, std::size_t limit) {
+  auto run = [](const TempDir& dir, std::size_t limit) {
     std::size_t saved = record_cache_limit();
     set_record_cache_limit(limit);
     RecordingErrors errors;
-    Table::create(FileSystem::posix(), dir("t"), {{"nr", 'C', 10, 0}, {"text", 'C', 300, 0}, {"n", 'N', 6, 0}}, errors);
+    Table::create(FileSystem::posix(), dir.file("t"), {{"nr", 'C', 10, 0}, {"text", 'C', 300, 0}, {"n", 'N', 6, 0}}, errors);
     Table t(errors, FileSystem::posix());
-    t.open(dir("t"));
+    t.open(dir.file("t"));
     std::int64_t peak = 0;
     for (int i = 1; i <= 3000; ++i) {
       t.append_blank();
-      t.set_text("nr", "n" + std::to_string(i));
+      t.set_text("nr", numbered("n", i));
       if (i % 3 == 0) t.set_text("text", std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26)));
       t.set_number("n", i);
       if (i == 400 && limit < 65536) {  // the small cache has had to write records back already
-        EXPECT_GT(std::filesystem::file_size(dir("t.dbf")), 32u * 4 + 2 + 100u * 317);
+        EXPECT_GT(std::filesystem::file_size(dir.file("t.dbf")), 32u * 4 + 2 + 100u * 317);
       }
       if (i % 500 == 0) t.flush();
     }
     t.close();
-    t.open(dir("t"));
+    t.open(dir.file("t"));
     t.replace_all([](Table& r) { r.set_number("n", r.number("n") * 2); },
                   [](const Table& r) { return static_cast<int>(r.number("n")) % 7 == 0; });
     t.go_to(1234);
@@ -627,22 +630,22 @@ TEST(TableCache, ABoundedCacheWritesTheSameFile) {
     EXPECT_EQ(peak, 3000);
     return dir.read("t.dbf");
   };
-  ScratchDir small, normal;
+  TempDir small, normal;
   std::string a = run(small, 8 * 1024), b = run(normal, record_cache_limit());
   EXPECT_EQ(without_date(a), without_date(b));
   EXPECT_EQ(a.size(), 32u * 4 + 1 + 3000u * 317 + 1);
 }
 
 TEST(TableCache, TheCachesOfAllOpenTablesShareOneBound) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
   const std::size_t saved = record_cache_limit(), limit = 256 * 1024;
   set_record_cache_limit(limit);
   {
     Table a(errors, FileSystem::posix()), b(errors, FileSystem::posix());
     for (auto [t, name] : {std::pair{&a, "a"}, std::pair{&b, "b"}}) {
-      Table::create(FileSystem::posix(), dir(name), {{"nr", 'C', 10, 0}, {"text", 'C', 400, 0}}, errors);
-      t->open(dir(name));
+      Table::create(FileSystem::posix(), dir.file(name), {{"nr", 'C', 10, 0}, {"text", 'C', 400, 0}}, errors);
+      t->open(dir.file(name));
     }
     std::size_t peak = 0;
     for (int i = 0; i < 4000; ++i) {
@@ -664,50 +667,52 @@ TEST(TableCache, TheCachesOfAllOpenTablesShareOneBound) {
 }
 
 TEST(TableCache, AUsersTableIsNeverWrittenByReadingIt) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir("ipc"), {{"ipc", 'C', 4, 0}, {"count", 'N', 5, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("ipc"), {{"ipc", 'C', 4, 0}, {"count", 'N', 5, 0}}, errors);
   {
     Table t(errors, FileSystem::posix());
-    t.open(dir("ipc"));
+    t.open(dir.file("ipc"));
     t.append_blank();
     t.set_text("ipc", "A01");
   }
   std::string before = dir.read("ipc.dbf");
   const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-  std::filesystem::last_write_time(dir("ipc.dbf"), long_ago);
-  ::chmod(dir("ipc.dbf").c_str(), 0444);
+  std::filesystem::last_write_time(dir.file("ipc.dbf"), long_ago);
+  ::chmod(dir.file("ipc.dbf").c_str(), 0444);
   {
     Table t(errors, FileSystem::posix());
-    t.open(dir("ipc"));
+    t.open(dir.file("ipc"));
     ASSERT_TRUE(t.is_open());
     EXPECT_EQ(t.text("ipc"), "A01 ");
     t.set_filter([](const Table& r) { return r.text_view("ipc").size() == 3; });
     EXPECT_EQ(t.sum("count"), 0);
-    t.copy_to(dir("vos"));
+    t.copy_to(dir.file("vos"));
     t.close();
   }
   EXPECT_EQ(dir.read("ipc.dbf"), before);
-  EXPECT_EQ(std::filesystem::last_write_time(dir("ipc.dbf")), long_ago);
+  EXPECT_EQ(std::filesystem::last_write_time(dir.file("ipc.dbf")), long_ago);
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
-  ::chmod(dir("ipc.dbf").c_str(), 0644);
+  ::chmod(dir.file("ipc.dbf").c_str(), 0644);
 }
 
 TEST(TableBreak, AppendBlankStopsAtCtrlCBeforeAppending) {
   EXPECT_EXIT(
       {
-        ScratchDir dir;
-        IgnoringErrorHandler ignore;
-        Table::create(FileSystem::posix(), dir("t"), {{"a", 'C', 1, 0}}, ignore);
-        Table t(ignore, FileSystem::posix());
-        t.open(dir("t"));
-        t.append_blank();
-        request_break();
         int status = 3;
-        try {
+        {  // gone before the exit, which would not remove the folder
+          TempDir dir;
+          RecordingErrors errors;  // the child's status tells of an error: a failure here would not be seen
+          Table::create(FileSystem::posix(), dir.file("t"), {{"a", 'C', 1, 0}}, errors);
+          Table t(errors, FileSystem::posix());
+          t.open(dir.file("t"));
           t.append_blank();
-        } catch (const RunEnded& e) {
-          status = e.status() == 130 && t.record_count() == 1 ? 0 : 2;
+          request_break();
+          try {
+            t.append_blank();
+          } catch (const RunEnded& e) {
+            status = e.status() == 130 && t.record_count() == 1 && errors.seen.empty() ? 0 : 2;
+          }
         }
         std::exit(status);
       },
@@ -717,13 +722,13 @@ TEST(TableBreak, AppendBlankStopsAtCtrlCBeforeAppending) {
 // --- work areas ----------------------------------------------------------------
 
 TEST(Workspace, CloseAllClosesEveryArea) {
-  ScratchDir dir;
+  TempDir dir;
   RecordingErrors errors;
   Workspace ws(errors, FileSystem::posix());
-  Table::create(FileSystem::posix(), dir("a"), {{"x", 'C', 2, 0}}, errors);
-  Table::create(FileSystem::posix(), dir("b"), {{"y", 'N', 2, 0}}, errors);
-  ws.area(1).open(dir("a"));
-  ws.area(16).open(dir("b"));
+  Table::create(FileSystem::posix(), dir.file("a"), {{"x", 'C', 2, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("b"), {{"y", 'N', 2, 0}}, errors);
+  ws.area(1).open(dir.file("a"));
+  ws.area(16).open(dir.file("b"));
   ws.area(16).append_blank();
   ws.area(16).set_number("y", 42);
   ws.close_all();

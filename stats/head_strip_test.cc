@@ -1,15 +1,13 @@
 #include "stats/head_strip.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using patmap::stats::BlockConversion;
 using patmap::stats::head_strip_copy;
 using patmap::stats::HeadStripUse;
@@ -17,22 +15,13 @@ using namespace std::string_literals;
 
 class HeadStrip : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("patmap-headstrip-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   std::string copy(const std::string& work, int head, const std::string& header, BlockConversion conversion) {
-    std::ofstream(path("work.txt"), std::ios::binary) << work;
-    head_strip_copy(patmap::platform::FileSystem::posix(), {path("work.txt"), path("final.txt"), head, header, conversion});
-    std::ifstream in(path("final.txt"), std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    dir_.write("work.txt", work);
+    head_strip_copy(patmap::platform::FileSystem::posix(),
+                    {dir_.file("work.txt"), dir_.file("final.txt"), head, header, conversion});
+    return dir_.read("final.txt");
   }
-  fs::path dir_;
+  patmap::testing::TempDir dir_;
 };
 
 TEST_F(HeadStrip, Uses) {
@@ -82,10 +71,9 @@ TEST_F(HeadStrip, OnlyTheShortBlockLosesItsTrailingBlanks) {
 }
 
 TEST_F(HeadStrip, MissingWorkFileGivesTheHeaderAlone) {
-  head_strip_copy(patmap::platform::FileSystem::posix(), {path("absent.txt"), path("out.txt"), 10, "hdr", BlockConversion::kEofToBlank});
-  std::ifstream in(path("out.txt"), std::ios::binary);
-  std::string got((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(got, "hdr\n");
+  head_strip_copy(patmap::platform::FileSystem::posix(),
+                  {dir_.file("absent.txt"), dir_.file("out.txt"), 10, "hdr", BlockConversion::kEofToBlank});
+  EXPECT_EQ(dir_.read("out.txt"), "hdr\n");
 }
 
 }  // namespace

@@ -7,23 +7,18 @@
 
 #include "platform/console.h"
 #include "platform/env.h"
-#include "platform/test_scratch.h"
 #include "stats/phases.h"
+#include "tests/support/errors.h"
 #include "tests/support/table_layout.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace p = patmap::platform;
 
-class Recording : public p::ErrorHandler {
- public:
-  void report(const p::Error& error) override { seen.push_back(error.message + " [" + error.subject + "]"); }
-  std::vector<std::string> seen;
-};
-
 class LocationStatistics : public ::testing::Test {
  protected:
-  patmap::testing::ScratchDir scratch_;
+  patmap::testing::CurrentTempDir scratch_;
 };
 
 struct Inventor {
@@ -34,7 +29,7 @@ struct Inventor {
 };
 
 TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
-  Recording errors;
+  patmap::testing::FailingErrors errors;
   {
     p::Workspace tables(errors, p::FileSystem::posix());
     // Only the fields the phase reads, as the page extraction lays them out.
@@ -92,7 +87,6 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
     std::fclose(in);
     std::fclose(out);
   }
-  EXPECT_EQ(errors.seen, std::vector<std::string>{});
 
   p::Table words(errors, p::FileSystem::posix());
   words.open("words");
@@ -124,9 +118,12 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
                                  113, 4);
   std::string temp = scratch_.read("temp.dbf");
   std::size_t header = 32 * 5 + 1;
-  EXPECT_EQ(temp.substr(header, 5 * 19), std::string(" word      c 80    ") + " varname   c 10    " +
-                                             " patcount  n  6   0" + " wordcount n  6   0" +
-                                             " fwordcountn 10   5");
+  EXPECT_EQ(temp.substr(header, 5 * 19),
+            " word      c 80    "
+            " varname   c 10    "
+            " patcount  n  6   0"
+            " wordcount n  6   0"
+            " fwordcountn 10   5");
   EXPECT_EQ(temp[header + 5 * 19], '\x1a');
 }
 

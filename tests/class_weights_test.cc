@@ -7,12 +7,16 @@
 
 #include "platform/table.h"
 #include "platform/text.h"
-#include "tests/e2e_util.h"
-#include "tests/table_reader.h"
+#include "tests/support/errors.h"
+#include "tests/support/numbered.h"
+#include "tests/support/program.h"
+#include "tests/support/tables.h"
 
 namespace {
 
 namespace p = patmap::platform;
+using patmap::testing::FailingErrors;
+using patmap::testing::numbered;
 using patmap::testing::page_of;
 using patmap::testing::read_table;
 using patmap::testing::run_program;
@@ -38,7 +42,7 @@ std::vector<p::FieldSpec> class_fields(int weight_decimals) {
 // table lacks are left out).
 void make_class_table(const TempDir& dir, const std::vector<p::FieldSpec>& fields,
                       const std::vector<ClassRecord>& records) {
-  p::IgnoringErrorHandler errors;
+  FailingErrors errors;
   p::Table::create(p::FileSystem::posix(), dir.file("ipc"), fields, errors);
   p::Table t(errors, p::FileSystem::posix());
   t.open(dir.file("ipc"));
@@ -144,7 +148,7 @@ TEST(ClassWeights, LookupRulesThresholdsAndLabels) {
       rows_of("K06A 1/00", 55, "Z99Z"),  // 1/56 -> 0.018
       rows_of("K06A 1/00", 57, "Z99Z"),  // + 1/58 -> 0.035 -> 0.050: zeroed
   };
-  for (std::size_t i = 0; i < pages.size(); ++i) dir.write("p" + std::to_string(i + 1) + ".htm", class_page(pages[i]));
+  for (std::size_t i = 0; i < pages.size(); ++i) dir.write(numbered("p", static_cast<long long>(i) + 1, ".htm"), class_page(pages[i]));
 
   auto run = run_program(dir, "n\r");
   ASSERT_EQ(run.status, 0) << run.output;

@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,8 +17,9 @@
 #include "app/run.h"
 #include "platform/bytes.h"
 #include "platform/console.h"
-#include "tests/e2e_util.h"
 #include "tests/support/file_checks.h"
+#include "tests/support/numbered.h"
+#include "tests/support/program.h"
 
 namespace {
 
@@ -30,10 +29,7 @@ using patmap::platform::bytes::get_le16;
 using patmap::platform::bytes::put_le16;
 using patmap::platform::bytes::put_le32;
 
-std::string sample(const char* name) {
-  std::ifstream in(patmap::testing::source_dir() / "samples" / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string sample(const char* name) { return patmap::testing::read_file(patmap::testing::source_dir() / "samples" / name); }
 
 // The bundled files. The class table has the fields IPC, ID, LABEL, X, Y,
 // WEIGHT, COUNT and CLUSTER (descriptors at 32, 64, ..., 256, the end mark at
@@ -114,7 +110,7 @@ constexpr char kAbsent[] = "<absent>";
 UserFiles good_inputs() {
   const Samples& s = samples();
   UserFiles files{{"ipc.dbf", s.ipc}, {"cos_ipc3.dbf", s.cos3}, {"cos_ipc4.dbf", s.cos4}};
-  for (std::size_t i = 0; i < s.pages.size(); ++i) files["p" + std::to_string(i + 1) + ".htm"] = s.pages[i];
+  for (std::size_t i = 0; i < s.pages.size(); ++i) files[patmap::testing::numbered("p", static_cast<long long>(i) + 1, ".htm")] = s.pages[i];
   return files;
 }
 
@@ -178,9 +174,7 @@ void lay_out(const fs::path& folder, const UserFiles& files) {
       fs::create_directory(folder / name);
       continue;
     }
-    std::FILE* out = std::fopen((folder / name).c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    patmap::testing::write_file(folder / name, bytes);
   }
 }
 

@@ -9,12 +9,14 @@
 #include "platform/error.h"
 #include "platform/table.h"
 #include "platform/text.h"
-#include "tests/e2e_util.h"
+#include "tests/support/errors.h"
+#include "tests/support/program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace p = patmap::platform;
+using patmap::testing::FailingErrors;
 using patmap::testing::run_program;
 using patmap::testing::source_dir;
 using patmap::testing::TempDir;
@@ -24,7 +26,7 @@ const std::string kLine4 = "The Rao-Stirling diversity at 4-digit level IPC (630
 
 // Similarity of classes i and j (from 1) in a bundled matrix.
 double similarity(const std::string& matrix, int i, int j) {
-  p::IgnoringErrorHandler errors;
+  FailingErrors errors;
   p::Table t(errors, p::FileSystem::posix());
   t.open((source_dir() / "samples" / matrix).string());
   t.go_to(i);
@@ -42,7 +44,7 @@ TEST(Diversity, WholeRunWritesTheReportFromTheClassCounts) {
   // 4-character class, which makes every pair of that level count.
   dir.write("p1.htm", "a page without sections\n");
   {
-    p::IgnoringErrorHandler errors;
+    FailingErrors errors;
     p::Table ipc(errors, p::FileSystem::posix());
     ipc.open(dir.file("ipc.dbf"));
     ipc.go_to(1);
@@ -60,7 +62,7 @@ TEST(Diversity, WholeRunWritesTheReportFromTheClassCounts) {
   double d3 = 2 * (0.75 * 0.25) * (1 - similarity("cos_ipc3.dbf", 1, 3));
   double d = 0;
   {
-    p::IgnoringErrorHandler errors;
+    FailingErrors errors;
     p::Table m(errors, p::FileSystem::posix());
     m.open((source_dir() / "samples" / "cos_ipc4.dbf").string());
     for (int i = 1; i <= 630; ++i) {

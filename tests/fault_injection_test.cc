@@ -12,29 +12,23 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <new>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include "app/run.h"
 #include "platform/console.h"
-#include "tests/e2e_util.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/file_checks.h"
+#include "tests/support/program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using patmap::testing::FaultInjectingFileSystem;
 using patmap::testing::FsCall;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using patmap::testing::read_file;
 
 // The sample batch, once per test process; every run links its files into a
 // folder of its own (the program only reads them).
@@ -43,7 +37,7 @@ class Batch {
   Batch() {
     for (const auto& entry : fs::directory_iterator(patmap::testing::source_dir() / "samples")) {
       fs::copy_file(entry.path(), root_.path() / entry.path().filename());
-      inputs_[entry.path().filename().string()] = slurp(entry.path());
+      inputs_[entry.path().filename().string()] = read_file(entry.path());
     }
   }
   void link_into(const fs::path& folder) const {
@@ -53,7 +47,7 @@ class Batch {
   std::vector<std::string> changed_inputs() const {
     std::vector<std::string> changed;
     for (const auto& [name, bytes] : inputs_)
-      if (slurp(root_.path() / name) != bytes) changed.push_back(name);
+      if (read_file(root_.path() / name) != bytes) changed.push_back(name);
     return changed;
   }
 
@@ -188,6 +182,32 @@ TEST(SystemErrors, TheQuestionGivesTheSystemsReason) {
   }
 }
 
+// The same from the built program in a folder where it may not create files.
+// Permissions do not stop root, so as root the program runs as the user nobody.
+TEST(SystemErrors, AFolderWithoutWritePermissionGivesTheSystemsReason) {
+  using fs::perms;
+  patmap::testing::TempDir dir, bin;
+  fs::permissions(dir.path(), perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                  perms::others_read | perms::others_exec);
+  patmap::testing::Launch launch;
+  if (::geteuid() == 0) {
+    // A copy of the program that nobody may run, wherever the build lies.
+    fs::permissions(bin.path(), perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                                    perms::others_exec);
+    launch.program = bin.file("patmap");
+    fs::copy_file(patmap::testing::patmap_binary(), launch.program);
+    launch.as_nobody = true;
+  } else if (::access(dir.path().c_str(), W_OK) == 0) {
+    GTEST_SKIP() << "not root, and the folder without write permission can be written all the same";
+  }
+  const patmap::testing::RunResult run = patmap::testing::run_program(dir, "n\r\rq", launch);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("\nthe file cannot be created: temp.dbf (Permission denied)\nQuit or Ignore? (q/i) \n"),
+            std::string::npos)
+      << run.output;
+  fs::permissions(dir.path(), perms::owner_all);
+}
+
 // A failure the program does not expect (here: memory runs out as the fifth
 // page is read) still closes every table: the four patent records that were
 // only cached until then are on disk.
@@ -203,7 +223,7 @@ TEST(UnexpectedFailure, EveryTableIsClosedAndTheRunEndsWithStatus2) {
   };
   OutOfMemoryAt disk(patmap::platform::FileSystem::posix());
   std::string ti;
-  Outcome o = run_on(sample_batch(), disk, "n\r\r", [&ti](const fs::path& folder) { ti = slurp(folder / "ti.dbf"); });
+  Outcome o = run_on(sample_batch(), disk, "n\r\r", [&ti](const fs::path& folder) { ti = read_file(folder / "ti.dbf"); });
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.notices, std::vector<std::string>{"patmap: run ended: unexpected failure: std::bad_alloc"});
   EXPECT_TRUE(o.unsound.empty()) << o.unsound.front();

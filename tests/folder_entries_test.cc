@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e_util.h"
-#include "tests/table_reader.h"
+#include "tests/support/program.h"
+#include "tests/support/tables.h"
 
 namespace {
 

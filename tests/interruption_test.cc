@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e_util.h"
 #include "tests/support/file_checks.h"
+#include "tests/support/program.h"
 #include "tools/synthetic_batch.h"
 
 namespace {

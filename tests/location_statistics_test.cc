@@ -3,11 +3,15 @@
 // "temp2.dbf" and its index "nr".
 #include <gtest/gtest.h>
 
-#include "tests/e2e_util.h"
-#include "tests/table_reader.h"
+#include "platform/table.h"
+#include "tests/support/errors.h"
+#include "tests/support/numbered.h"
+#include "tests/support/program.h"
+#include "tests/support/tables.h"
 
 namespace {
 
+using patmap::testing::numbered;
 using patmap::testing::page_of;
 using patmap::testing::read_table;
 using patmap::testing::run_program;
@@ -26,7 +30,7 @@ std::string inventor_page(const Rows& locations) {
 
 void write_pages(const TempDir& dir, const std::vector<Rows>& pages) {
   for (std::size_t i = 0; i < pages.size(); ++i)
-    dir.write("p" + std::to_string(i + 1) + ".htm", inventor_page(pages[i]));
+    dir.write(numbered("p", static_cast<long long>(i) + 1, ".htm"), inventor_page(pages[i]));
 }
 
 std::string abroad(const std::string& city, const std::string& country) {
@@ -40,13 +44,6 @@ Rows words(const TempDir& dir) {
     rows.push_back(r["word"] + "|" + r["varname"] + "|" + r["patcount"] + "|" + r["wordcount"] + "|" + r["fwordcount"]);
   return rows;
 }
-
-// An error handler that keeps what it is told, and ignores it.
-class Recording : public patmap::platform::ErrorHandler {
- public:
-  void report(const patmap::platform::Error& error) override { errors.push_back(error.message + ": " + error.subject); }
-  Rows errors;
-};
 
 TEST(LocationStatistics, CountsAndLocationList) {
   TempDir dir;
@@ -101,7 +98,7 @@ TEST(LocationStatistics, IndexFilesLeftBehind) {
   ASSERT_EQ(run.status, 0) << run.output;
 
   // "nr" now indexes the copy on page, city, state and country.
-  Recording errors;
+  patmap::testing::RecordingErrors errors;
   {
     patmap::platform::Table temp2(errors, patmap::platform::FileSystem::posix());
     temp2.open(dir.file("temp2"), {dir.file("nr")});
@@ -114,11 +111,11 @@ TEST(LocationStatistics, IndexFilesLeftBehind) {
     EXPECT_TRUE(words.seek("Springfield IL, US"));
     EXPECT_EQ(words.recno(), 2);
   }
-  EXPECT_EQ(errors.errors, Rows{});
+  EXPECT_EQ(errors.messages(), "");
   // ... and fits "ti.dbf" no longer.
   patmap::platform::Table ti(errors, patmap::platform::FileSystem::posix());
   ti.open(dir.file("ti"), {dir.file("nr")});
-  EXPECT_EQ(errors.errors.size(), 1u);
+  EXPECT_EQ(errors.seen.size(), 1u) << errors.messages();
   EXPECT_TRUE(dir.exists("city2.idx"));
 }
 

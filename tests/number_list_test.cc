@@ -2,11 +2,13 @@
 // made from it with line ends CR LF and the head rules of the copy.
 #include <gtest/gtest.h>
 
-#include "tests/e2e_util.h"
-#include "tests/table_reader.h"
+#include "tests/support/numbered.h"
+#include "tests/support/program.h"
+#include "tests/support/tables.h"
 
 namespace {
 
+using patmap::testing::numbered;
 using patmap::testing::page_of;
 using patmap::testing::run_program;
 using patmap::testing::TempDir;
@@ -17,7 +19,7 @@ std::string number_page(const std::string& patnr) { return page_of({"<HR>", "", 
 
 void write_pages(const TempDir& dir, const std::vector<std::string>& numbers) {
   for (std::size_t i = 0; i < numbers.size(); ++i)
-    dir.write("p" + std::to_string(i + 1) + ".htm", number_page(numbers[i]));
+    dir.write(numbered("p", static_cast<long long>(i) + 1, ".htm"), number_page(numbers[i]));
 }
 
 TEST(NumberList, HeadRulesAndLineEnds) {

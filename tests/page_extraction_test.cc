@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
-#include "tests/e2e_util.h"
 #include "tests/support/complete_page.h"
-#include "tests/table_reader.h"
+#include "tests/support/numbered.h"
+#include "tests/support/program.h"
+#include "tests/support/tables.h"
 
 namespace {
 
 using patmap::testing::complete_page;
+using patmap::testing::numbered;
 using patmap::testing::page_of;
 using patmap::testing::read_table;
 using patmap::testing::run_program;
@@ -68,18 +70,18 @@ TEST(PageExtraction, EverySectionReachesItsTable) {
 TEST(PageExtraction, TwelvePagesEachWriteTheirOwnRecord) {
   TempDir dir;
   for (int i = 1; i <= 12; ++i)
-    dir.write("p" + std::to_string(i) + ".htm",
-              page_of(complete_page(std::to_string(1000000 + i), "S" + std::to_string(i), "City" + std::to_string(i))));
+    dir.write(numbered("p", i, ".htm"),
+              page_of(complete_page(std::to_string(1000000 + i), numbered("S", i), numbered("City", i))));
   auto run = run_program(dir, "n\r\r");
   ASSERT_EQ(run.status, 0) << run.output;
   auto ti = read_table(dir.file("ti"));
   ASSERT_EQ(ti.size(), 12u);
   for (int i = 1; i <= 12; ++i) {
     auto& r = ti[static_cast<std::size_t>(i - 1)];
-    EXPECT_EQ(r["nr"], "n" + std::to_string(i));
+    EXPECT_EQ(r["nr"], numbered("n", i));
     EXPECT_EQ(r["patnr"], std::to_string(1000000 + i) + "</B>");
-    EXPECT_EQ(r["applnr"], "S" + std::to_string(i));
-    EXPECT_EQ(r["city"], "City" + std::to_string(i));
+    EXPECT_EQ(r["applnr"], numbered("S", i));
+    EXPECT_EQ(r["city"], numbered("City", i));
   }
 }
 
@@ -87,16 +89,16 @@ TEST(PageExtraction, CountsLandInTheirOwnPageRecord) {
   TempDir dir;
   for (int i = 1; i <= 12; ++i) {
     std::vector<std::string> lines = {"Inventors:", ""};
-    for (int k = 0; k < i % 4 + 1; ++k) lines.push_back("<B>P" + std::to_string(i) + "</B> (A, NY)");
-    lines.insert(lines.end(), {"", "Assignee:", "", "", "<B>Co" + std::to_string(i) + "</B>", "<BR>"});
+    for (int k = 0; k < i % 4 + 1; ++k) lines.push_back(numbered("<B>P", i, "</B> (A, NY)"));
+    lines.insert(lines.end(), {"", "Assignee:", "", "", numbered("<B>Co", i, "</B>"), "<BR>"});
     if (i % 2) lines.insert(lines.end(), {"<B>Second</B>", "<BR>"});
-    dir.write("p" + std::to_string(i) + ".htm", page_of(lines));
+    dir.write(numbered("p", i, ".htm"), page_of(lines));
   }
   auto run = run_program(dir, "n\r\r");
   ASSERT_EQ(run.status, 0) << run.output;
   Rows want, got;
   for (int i = 1; i <= 12; ++i)
-    want.push_back("n" + std::to_string(i) + "|  " + std::to_string(i % 4 + 1) + "|  " + std::to_string(i % 2 ? 2 : 1));
+    want.push_back(numbered("n", i, "|  ") + std::to_string(i % 4 + 1) + "|  " + std::to_string(i % 2 ? 2 : 1));
   for (auto& r : read_table(dir.file("ti"))) got.push_back(r["nr"] + "|" + r["nrinv"] + "|" + r["nrass"]);
   EXPECT_EQ(got, want);
 }

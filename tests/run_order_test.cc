@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e_util.h"
-#include "tests/table_reader.h"
+#include "platform/table.h"
+#include "tests/support/errors.h"
+#include "tests/support/program.h"
+#include "tests/support/tables.h"
 
 namespace {
 
@@ -213,7 +215,7 @@ TEST(RunOrder, MissingClassTableEndsTheRunAfterAKey) {
 
 TEST(RunOrder, OneSimilarityMatrixAloneIsNotEnough) {
   TempDir dir;
-  patmap::platform::IgnoringErrorHandler errors;
+  patmap::testing::FailingErrors errors;
   patmap::platform::Table::create(patmap::platform::FileSystem::posix(), dir.file("ipc"),
                                   {{"IPC", 'C', 4, 0},
                                    {"ID", 'N', 3, 0},

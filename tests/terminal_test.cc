@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e_util.h"
+#include "tests/support/program.h"
 
+using patmap::testing::ChildExec;
 using patmap::testing::TempDir;
 
 namespace {
@@ -38,6 +39,7 @@ class PtyRun {
     size.ws_col = 80;
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
     tcgetattr(slave_, &before_);
+    const ChildExec driver(dir.path(), {PATMAP_TERMINAL_DRIVER, std::move(args)});
     pid_ = fork();
     if (pid_ == 0) {
       setsid();
@@ -47,14 +49,7 @@ class PtyRun {
       dup2(slave_, 2);
       close(master_);
       close(slave_);
-      if (chdir(dir.path().c_str()) != 0) _exit(126);
-      std::vector<char*> argv;
-      std::string driver = PATMAP_TERMINAL_DRIVER;
-      argv.push_back(driver.data());
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(driver.c_str(), argv.data());
-      _exit(127);
+      driver.exec();
     }
   }
   ~PtyRun() {
@@ -85,7 +80,7 @@ class PtyRun {
     waited_ = true;
     while (read_some(0)) {
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return patmap::testing::exit_status(status);
   }
 
   termios settings_now() const {

@@ -1,17 +1,14 @@
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/numbered.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_dir.h"
 #include "tools/synthetic_batch.h"
 
 namespace patmap::tools {
@@ -23,38 +20,13 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kSampleSeed = 137;
 constexpr int kSamplePages = 12;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("make_batch_test_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const fs::path& path() const { return path_; }
+using patmap::testing::numbered;
+using patmap::testing::read_file;
+using patmap::testing::TempDir;
 
- private:
-  fs::path path_;
-};
-
-int run_make_batch(const std::string& args) {
-  std::string command = std::string("'") + MAKE_BATCH_BINARY + "' " + args + " >/dev/null 2>&1";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+// make_batch with `args`, run in `dir`: its exit status.
+int run_make_batch(const TempDir& dir, std::vector<std::string> args) {
+  return patmap::testing::run_program(dir, "", {MAKE_BATCH_BINARY, std::move(args)}).status;
 }
 
 std::map<std::string, std::string> files_in(const fs::path& dir) {
@@ -207,16 +179,16 @@ void check_page(const std::string& page, const std::string& where) {
 }
 
 TEST(MakeBatch, SameSeedGivesTheSameBytes) {
-  ScratchDir a, b, c;
-  ASSERT_EQ(run_make_batch(quoted(a.path()) + " 12 --seed 5"), 0);
-  ASSERT_EQ(run_make_batch(quoted(b.path()) + " 12 --seed 5"), 0);
-  ASSERT_EQ(run_make_batch(quoted(c.path()) + " 12 --seed 6"), 0);
+  TempDir a, b, c;
+  ASSERT_EQ(run_make_batch(a, {a.path(), "12", "--seed", "5"}), 0);
+  ASSERT_EQ(run_make_batch(b, {b.path(), "12", "--seed", "5"}), 0);
+  ASSERT_EQ(run_make_batch(c, {c.path(), "12", "--seed", "6"}), 0);
   auto first = files_in(a.path());
   auto second = files_in(b.path());
   auto other = files_in(c.path());
   ASSERT_EQ(first.size(), 12u);
   for (int n = 1; n <= 12; ++n) {
-    std::string name = "p" + std::to_string(n) + ".htm";
+    const std::string name = numbered("p", n, ".htm");
     ASSERT_TRUE(first.count(name)) << name;
     EXPECT_EQ(first[name], second[name]) << name;
     EXPECT_NE(first[name], other[name]) << name;
@@ -225,28 +197,25 @@ TEST(MakeBatch, SameSeedGivesTheSameBytes) {
 }
 
 TEST(MakeBatch, StartNumberNamesThePagesAndAPageDependsOnlyOnSeedAndNumber) {
-  ScratchDir dir;
-  ASSERT_EQ(run_make_batch(quoted(dir.path() / "new" / "folder") + " 3 --start 10 --seed 5"), 0);
+  TempDir dir;
+  ASSERT_EQ(run_make_batch(dir, {dir.path() / "new" / "folder", "3", "--start", "10", "--seed", "5"}), 0);
   auto files = files_in(dir.path() / "new" / "folder");
   ASSERT_EQ(files.size(), 3u);
-  for (int n = 10; n <= 12; ++n) EXPECT_EQ(files["p" + std::to_string(n) + ".htm"], make_page(5, n));
+  for (int n = 10; n <= 12; ++n) EXPECT_EQ(files[numbered("p", n, ".htm")], make_page(5, n));
 }
 
 TEST(MakeBatch, RejectsBadArgumentsAndWritesNothing) {
-  ScratchDir dir;
-  std::string d = quoted(dir.path());
-  EXPECT_EQ(run_make_batch(""), 2);
-  EXPECT_EQ(run_make_batch(d), 2);
-  EXPECT_EQ(run_make_batch(d + " x"), 2);
-  EXPECT_EQ(run_make_batch(d + " -1"), 2);
-  EXPECT_EQ(run_make_batch(d + " 3 --seed"), 2);
-  EXPECT_EQ(run_make_batch(d + " 3 --seed -1"), 2);
-  EXPECT_EQ(run_make_batch(d + " 3 --start 1x"), 2);
-  EXPECT_EQ(run_make_batch(d + " 3 extra"), 2);
+  TempDir dir;
+  const std::string d = dir.path();
+  const std::vector<std::string> bad[] = {
+      {}, {d}, {d, "x"}, {d, "-1"}, {d, "3", "--seed"}, {d, "3", "--seed", "-1"}, {d, "3", "--start", "1x"},
+      {d, "3", "extra"},
+  };
+  for (const auto& args : bad) EXPECT_EQ(run_make_batch(dir, args), 2) << ::testing::PrintToString(args);
   EXPECT_TRUE(fs::is_empty(dir.path()));
   // A folder that cannot be made is an error of its own.
-  std::ofstream(dir.path() / "file") << "x";
-  EXPECT_EQ(run_make_batch(quoted(dir.path() / "file" / "sub") + " 1"), 1);
+  dir.write("file", "x");
+  EXPECT_EQ(run_make_batch(dir, {dir.path() / "file" / "sub", "1"}), 1);
 }
 
 TEST(SyntheticPage, PagesHoldWhatTheyClaimAndVary) {
@@ -274,13 +243,13 @@ TEST(SyntheticPage, PagesHoldWhatTheyClaimAndVary) {
 }
 
 TEST(SyntheticPage, BundledSampleIsTheGeneratorsOutput) {
-  fs::path samples = fs::path(PATMAP_SOURCE_DIR_DEFAULT) / "samples";
+  fs::path samples = patmap::testing::source_dir() / "samples";
   int pages = 0;
   for (const auto& entry : fs::directory_iterator(samples))
     pages += entry.path().extension() == ".htm";
   EXPECT_EQ(pages, kSamplePages);
   for (int n = 1; n <= kSamplePages; ++n) {
-    std::string name = "p" + std::to_string(n) + ".htm";
+    const std::string name = numbered("p", n, ".htm");
     EXPECT_EQ(read_file(samples / name), make_page(kSampleSeed, n))
         << name << " differs; rebuild it with: make_batch samples " << kSamplePages << " --seed " << kSampleSeed;
   }

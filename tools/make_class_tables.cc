@@ -876,7 +876,11 @@ int similarity(const Level& level, int i, int j) {
 // of classes i and j in class-table order.
 void write_matrix(const std::string& name, const Level& level, p::ErrorHandler& errors) {
   std::vector<p::FieldSpec> fields;
-  for (int j = 1; j <= level.count; ++j) fields.push_back({"C" + std::to_string(j), 'N', 8, 4});
+  for (int j = 1; j <= level.count; ++j) {
+    std::string field = "C";
+    field += std::to_string(j);
+    fields.push_back({field, 'N', 8, 4});
+  }
   p::Table::create(p::FileSystem::posix(), name, fields, errors);
   p::Table table(errors, p::FileSystem::posix());
   table.open(name);

@@ -1,17 +1,15 @@
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <set>
-#include <sstream>
 #include <string>
+#include <vector>
 
-#include "platform/error.h"
 #include "platform/table.h"
+#include "tests/support/bytes.h"
+#include "tests/support/errors.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_dir.h"
 #include "tools/synthetic_batch.h"
 
 namespace patmap::tools {
@@ -19,63 +17,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TablesDir {
- public:
-  TablesDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("make_class_tables_test_" + std::to_string(rd()) + std::to_string(rd()));
-  }
-  ~TablesDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TablesDir(const TablesDir&) = delete;
-  TablesDir& operator=(const TablesDir&) = delete;
-  const fs::path& path() const { return path_; }
+using patmap::testing::read_file;
+using patmap::testing::TempDir;
+using patmap::testing::without_date;
 
- private:
-  fs::path path_;
-};
-
-int run_tool(const std::string& args) {
-  std::string command = std::string("'") + MAKE_CLASS_TABLES_BINARY + "' " + args + " >/dev/null 2>&1";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// Bytes 1 to 3 of a table file's header hold the date it was written.
-std::string without_date(std::string table) {
-  if (table.size() >= 4) table.replace(1, 3, "YMD");
-  return table;
+// make_class_tables with `args`, run in `dir`: its exit status.
+int run_tool(const TempDir& dir, std::vector<std::string> args) {
+  return patmap::testing::run_program(dir, "", {MAKE_CLASS_TABLES_BINARY, std::move(args)}).status;
 }
 
 const char* const kTables[] = {"ipc.dbf", "cos_ipc3.dbf", "cos_ipc4.dbf"};
 
 TEST(MakeClassTables, BundledTablesAreTheToolsOutput) {
-  TablesDir dir;
-  ASSERT_EQ(run_tool("'" + dir.path().string() + "'"), 0);
-  fs::path samples = fs::path(PATMAP_SOURCE_DIR_DEFAULT) / "samples";
+  TempDir dir;
+  const fs::path tables = dir.path() / "tables";  // made by the tool
+  ASSERT_EQ(run_tool(dir, {tables}), 0);
+  const fs::path samples = patmap::testing::source_dir() / "samples";
   for (const char* name : kTables) {
     // A difference in the header date alone is no difference.
-    EXPECT_TRUE(without_date(read_file(samples / name)) == without_date(read_file(dir.path() / name)))
+    EXPECT_TRUE(without_date(read_file(samples / name)) == without_date(read_file(tables / name)))
         << name << " differs; rebuild it with: make_class_tables samples";
   }
 }
 
 TEST(MakeClassTables, ClassTableAndMatricesFitTogether) {
-  TablesDir dir;
-  ASSERT_EQ(run_tool("'" + dir.path().string() + "'"), 0);
-  platform::IgnoringErrorHandler errors;
+  TempDir dir;
+  const fs::path tables = dir.path() / "tables";
+  ASSERT_EQ(run_tool(dir, {tables}), 0);
+  patmap::testing::FailingErrors errors;
 
   platform::Table ipc(errors, platform::FileSystem::posix());
-  ipc.open((dir.path() / "ipc.dbf").string());
+  ipc.open((tables / "ipc.dbf").string());
   ASSERT_EQ(ipc.record_count(), 754);
   std::set<std::string> level3, level4;
   for (ipc.go_top(); !ipc.eof(); ipc.skip()) {
@@ -98,7 +70,7 @@ TEST(MakeClassTables, ClassTableAndMatricesFitTogether) {
   for (auto [name, n] : {std::pair{"cos_ipc3.dbf", 124}, std::pair{"cos_ipc4.dbf", 630}}) {
     SCOPED_TRACE(name);
     platform::Table m(errors, platform::FileSystem::posix());
-    m.open((dir.path() / name).string());
+    m.open((tables / name).string());
     ASSERT_EQ(m.record_count(), n);
     ASSERT_EQ(m.field_count(), n);
     std::vector<std::vector<double>> s(static_cast<std::size_t>(n));
@@ -118,12 +90,11 @@ TEST(MakeClassTables, ClassTableAndMatricesFitTogether) {
 }
 
 TEST(MakeClassTables, BadArgumentsAndAnUnwritableFolderFail) {
-  EXPECT_EQ(run_tool(""), 2);
-  EXPECT_EQ(run_tool("a b"), 2);
-  TablesDir dir;
-  fs::create_directories(dir.path());
-  std::ofstream(dir.path() / "file") << "x";
-  EXPECT_EQ(run_tool("'" + (dir.path() / "file" / "sub").string() + "'"), 1);
+  TempDir dir;
+  EXPECT_EQ(run_tool(dir, {}), 2);
+  EXPECT_EQ(run_tool(dir, {"a", "b"}), 2);
+  dir.write("file", "x");
+  EXPECT_EQ(run_tool(dir, {dir.path() / "file" / "sub"}), 1);
 }
 
 }  // namespace

@@ -372,7 +372,10 @@ std::string PageBuilder::sentence() {
 
 std::string PageBuilder::sentences(int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += (i ? " " : "") + sentence();
+  for (int i = 0; i < count; ++i) {
+    if (i) text += ' ';
+    text += sentence();
+  }
   return text;
 }
 
@@ -707,7 +710,10 @@ void PageBuilder::classes() {
   }
   line("<TR><TD VALIGN=TOP ALIGN=\"LEFT\" WIDTH=\"40%\"><B>Field of Search:</B></TD>");
   std::string search = cat({str(rng_.pick(kUsMainClasses)), "/", str(rng_.range(1, 99))});
-  for (long long i = 0, n = rng_.range(2, 12); i < n; ++i) search += "," + str(rng_.range(100, 999));
+  for (long long i = 0, n = rng_.range(2, 12); i < n; ++i) {
+    search += ',';
+    search += str(rng_.range(100, 999));
+  }
   line("<TD VALIGN=TOP ALIGN=\"RIGHT\" WIDTH=\"60%\">" + search + "</TD></TR>");
   line("</TABLE>");
 }
@@ -921,7 +927,7 @@ void write_batch(const std::filesystem::path& folder, long long count, std::uint
   if (ec) throw std::runtime_error("cannot create folder " + folder.string() + ": " + ec.message());
   for (long long i = 0; i < count; ++i) {
     long long number = start + i;
-    std::filesystem::path path = folder / ("p" + std::to_string(number) + ".htm");
+    std::filesystem::path path = folder / cat({"p", str(number), ".htm"});
     std::string page = make_page(seed, number);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(page.data(), static_cast<std::streamsize>(page.size()));

@@ -6,7 +6,6 @@
 // requires the check of each copy to fail.
 //
 // Exit status 0 when everything agrees, 1 otherwise.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -22,9 +20,18 @@
 
 #include "platform/table.h"
 #include "platform/text.h"
+#include "tests/support/errors.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace patmap::platform;
+using patmap::testing::read_file;
+using patmap::testing::RecordingErrors;
+using patmap::testing::run_program;
+using patmap::testing::RunResult;
+using patmap::testing::TempDir;
+using patmap::testing::write_file;
 
 namespace {
 
@@ -101,19 +108,14 @@ class Writer {
 
 // --- running the readers ----------------------------------------------------------
 
-std::string run(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  int rc = ::pclose(p);
-  if (status) *status = rc;
-  return out;
+// `program` (a path, or a name sought on PATH) run with `args`: its standard
+// output and standard error together; `status` gets its exit status (127: it
+// could not be started).
+std::string run(const std::string& program, std::vector<std::string> args, int* status = nullptr) {
+  const RunResult result = run_program(fs::temp_directory_path(), "", {program, std::move(args)});
+  if (status) *status = result.status;
+  return result.output;
 }
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 std::string shown(const std::string& s) {
   std::string out;
@@ -169,7 +171,7 @@ for r in t:
 Problems check_dbfread(const Model& m, const std::string& dbf, const std::string& script) {
   Problems problems;
   int status = 0;
-  std::istringstream out(run("/usr/bin/python3 " + quoted(script) + " " + quoted(dbf) + " 2>&1", &status));
+  std::istringstream out(run("/usr/bin/python3", {script, dbf}, &status));
   if (status != 0) return {"dbfread failed: " + out.str()};
   std::string line;
   std::size_t record = 0, field = 0, fields_seen = 0;
@@ -234,7 +236,7 @@ Problems check_dbf_dump(const Model& m, const std::string& dbf) {
   Problems problems;
   int status = 0;
   // The header as XBase reads it.
-  std::istringstream info(run("dbf_dump --info " + quoted(dbf) + " 2>&1", &status));
+  std::istringstream info(run("dbf_dump", {"--info", dbf}, &status));
   if (status != 0) return {"dbf_dump --info failed: " + info.str()};
   std::string line;
   std::size_t fields_seen = 0;
@@ -269,7 +271,7 @@ Problems check_dbf_dump(const Model& m, const std::string& dbf) {
   if (head["Version"].rfind(m.memo() ? "0x83" : "0x03", 0) != 0) problems.push_back("dbf_dump version " + head["Version"]);
 
   // The records: fields separated by 0x01, records ended by 0x02.
-  std::string out = run("dbf_dump --fs \"$(printf '\\001')\" --rs \"$(printf '\\002')\" " + quoted(dbf) + " 2>&1", &status);
+  std::string out = run("dbf_dump", {"--fs", "\x01", "--rs", "\x02", dbf}, &status);
   if (status != 0) return {"dbf_dump failed: " + out};
   std::vector<std::string> records;
   std::size_t start = 0, end;
@@ -335,7 +337,7 @@ Entries parse_index_dump(const std::string& out) {
 Problems check_index(const std::string& idx, const Entries& want, const std::vector<std::string>& seeks) {
   Problems problems;
   int status = 0;
-  std::string out = run("index_dump --type char " + quoted(idx) + " X 2>&1", &status);
+  std::string out = run("index_dump", {"--type", "char", idx, "X"}, &status);
   if (status != 0) return {"index_dump failed: " + out};
   Entries got = parse_index_dump(out);
   if (got.size() != want.size()) problems.push_back("index_dump listed " + std::to_string(got.size()) + " entries, expected " + std::to_string(want.size()));
@@ -347,7 +349,7 @@ Problems check_index(const std::string& idx, const Entries& want, const std::vec
     }
   for (const std::string& value : seeks) {
     auto it = std::lower_bound(want.begin(), want.end(), std::make_pair(value, 0ul));
-    Entries first = parse_index_dump(run("index_dump --type char --start " + quoted(value) + " " + quoted(idx) + " X 2>&1"));
+    Entries first = parse_index_dump(run("index_dump", {"--type", "char", "--start", value, idx, "X"}));
     if (it == want.end() ? !first.empty() : (first.empty() || first.front() != *it))
       problems.push_back("seek \"" + value + "\" reached " + (first.empty() ? "nothing" : "\"" + shown(first.front().first) + "\""));
   }
@@ -466,24 +468,25 @@ void flip(const fs::path& file, std::size_t offset, char value) {
 }  // namespace
 
 int main() {
-  if (run("command -v dbf_dump index_dump >/dev/null && /usr/bin/python3 -c 'import dbfread' && echo ok") != "ok\n") {
+  int python = 0, dbf_dump = 0, index_dump = 0;
+  run("/usr/bin/python3", {"-c", "import dbfread"}, &python);
+  run("dbf_dump", {"--help"}, &dbf_dump);
+  run("index_dump", {"--help"}, &index_dump);
+  if (python != 0 || dbf_dump == 127 || index_dump == 127) {
     std::cerr << "the independent readers are missing: install python3-dbfread and libdbd-xbase-perl\n";
     return 1;
   }
-  const fs::path dir = fs::temp_directory_path() / ("patmap-readers-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  TempDir folder;
+  const fs::path& dir = folder.path();
   fs::create_directories(dir / "files");
   const std::string script = (dir / "read.py").string();
-  std::ofstream(script) << kDbfreadScript;
+  write_file(script, kDbfreadScript);
 
-  struct Failing : ErrorHandler {
-    void report(const Error& e) override { errors.push_back(e.message + " [" + e.subject + "]"); }
-    std::vector<std::string> errors;
-  } errors;
+  RecordingErrors errors;
   const Written w = write_files(dir / "files", errors);
   int failures = 0;
-  for (const std::string& e : errors.errors) {
-    std::cerr << "engine error while writing: " << e << "\n";
+  for (const Error& e : errors.seen) {
+    std::cerr << "engine error while writing: " << e.message << " [" << e.subject << "]\n";
     ++failures;
   }
 
@@ -514,8 +517,7 @@ int main() {
     copy_files(dir / "files", copy);
     if (std::string(d.file) == "city2.idx") {
       // The root names its children by their highest keys: lower the first one's.
-      std::ifstream in(copy / d.file, std::ios::binary);
-      std::string f((std::istreambuf_iterator<char>(in)), {});
+      const std::string f = read_file(copy / d.file);
       std::size_t root = static_cast<unsigned char>(f[0]) | static_cast<unsigned char>(f[1]) << 8;
       d.offset = root + 12;
       d.value = 'A';
@@ -526,7 +528,9 @@ int main() {
     if (found.empty()) ++failures;
   }
 
-  if (failures == 0) fs::remove_all(dir);
-  else std::cerr << "files kept in " << dir << "\n";
+  if (failures != 0) {
+    folder.keep();
+    std::cerr << "files kept in " << dir << "\n";
+  }
   return failures == 0 ? 0 : 1;
 }

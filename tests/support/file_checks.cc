@@ -2,27 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <set>
+
+#include "tests/support/bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace patmap::testing {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-unsigned byte_at(const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
-std::uint32_t le16(const std::string& s, std::size_t i) { return byte_at(s, i) | byte_at(s, i + 1) << 8; }
-std::uint32_t le32(const std::string& s, std::size_t i) { return le16(s, i) | le16(s, i + 2) << 16; }
-std::uint32_t be32(const std::string& s, std::size_t i) {
-  return byte_at(s, i) << 24 | byte_at(s, i + 1) << 16 | byte_at(s, i + 2) << 8 | byte_at(s, i + 3);
-}
 
 std::string lower_extension(const fs::path& p) {
   std::string e = p.extension().string();
@@ -33,18 +22,18 @@ std::string lower_extension(const fs::path& p) {
 }  // namespace
 
 std::string memo_file_problem(const fs::path& dbt) {
-  const std::string f = slurp(dbt);
+  const std::string f = read_file(dbt);
   if (f.size() < 4) return "memo file shorter than its header";
-  std::uint64_t next = le32(f, 0);
+  std::uint64_t next = le32_at(f, 0);
   if (next == 0) next = 1;
   if (next * 512 < f.size()) return "memo header names block " + std::to_string(next) + ", which is not free";
   return "";
 }
 
 std::string table_file_problem(const fs::path& dbf) {
-  const std::string f = slurp(dbf);
+  const std::string f = read_file(dbf);
   if (f.size() < 32) return "shorter than a table header";
-  const std::uint64_t count = le32(f, 4), header = le16(f, 8), record = le16(f, 10);
+  const std::uint64_t count = le32_at(f, 4), header = le16_at(f, 8), record = le16_at(f, 10);
   if (header < 33 || header > f.size()) return "header length " + std::to_string(header) + " does not fit the file";
   std::size_t pos = 32;
   std::uint64_t widths = 0;
@@ -73,9 +62,9 @@ std::string table_file_problem(const fs::path& dbf) {
     fs::path dbt = dbf;
     dbt.replace_extension(".dbt");
     if (!fs::exists(dbt)) return "its memo file is missing";
-    const std::string m = slurp(dbt);
+    const std::string m = read_file(dbt);
     if (m.size() < 4) return "its memo file is shorter than its header";
-    std::uint64_t next = le32(m, 0);
+    std::uint64_t next = le32_at(m, 0);
     if (next == 0) next = 1;
     for (std::uint64_t r = 0; r < count; ++r) {
       for (auto [offset, width] : memo_fields) {
@@ -91,16 +80,16 @@ std::string table_file_problem(const fs::path& dbf) {
 }
 
 std::string index_file_problem(const fs::path& idx) {
-  const std::string f = slurp(idx);
+  const std::string f = read_file(idx);
   if (f.size() < 1024 || f.size() % 512 != 0) return "size " + std::to_string(f.size()) + " is not a whole index";
-  if (le32(f, 8) != f.size()) return "end-of-file pointer does not match the size";
-  const std::size_t k = le16(f, 12);
+  if (le32_at(f, 8) != f.size()) return "end-of-file pointer does not match the size";
+  const std::size_t k = le16_at(f, 12);
   if (k < 1 || k > 246) return "key length " + std::to_string(k);
   const std::size_t cap = 500 / (k + 4);
   auto node_ok = [&](std::uint64_t off) { return off >= 512 && off % 512 == 0 && off + 512 <= f.size(); };
-  std::vector<std::uint64_t> level{le32(f, 0)};
+  std::vector<std::uint64_t> level{le32_at(f, 0)};
   if (!node_ok(level[0])) return "root pointer outside the file";
-  if ((le16(f, level[0]) & 1) == 0) return "the root has no root bit";
+  if ((le16_at(f, level[0]) & 1) == 0) return "the root has no root bit";
   std::set<std::uint64_t> seen{level[0]};
   std::vector<std::pair<std::string, std::uint32_t>> leaves;
   std::vector<std::uint64_t> leaf_nodes;
@@ -109,7 +98,7 @@ std::string index_file_problem(const fs::path& idx) {
     bool leaf = false;
     for (std::size_t i = 0; i < level.size(); ++i) {
       const std::uint64_t off = level[i];
-      const std::uint32_t attr = le16(f, off), count = le16(f, off + 2);
+      const std::uint32_t attr = le16_at(f, off), count = le16_at(f, off + 2);
       const bool is_leaf = (attr & 2) != 0;
       if (i > 0 && is_leaf != leaf) return "leaves at different depths";
       leaf = is_leaf;
@@ -117,14 +106,14 @@ std::string index_file_problem(const fs::path& idx) {
       if (!leaf && count == 0) return "an interior node without entries";
       for (std::uint32_t e = 0; e < count; ++e) {
         const std::size_t p = off + 12 + e * (k + 4);
-        const std::uint32_t number = be32(f, p + k);
+        const std::uint32_t number = be32_at(f, p + k);
         if (leaf) {
           leaves.emplace_back(f.substr(p, k), number);
           continue;
         }
         if (!node_ok(number)) return "a node points outside the file";
         if (!seen.insert(number).second) return "a node is reached twice";
-        const std::uint32_t child_count = le16(f, number + 2);
+        const std::uint32_t child_count = le16_at(f, number + 2);
         if (child_count == 0 || f.substr(number + 12 + (child_count - 1) * (k + 4), k) != f.substr(p, k))
           return "a routing key is not the highest key below it";
         below.push_back(number);
@@ -138,7 +127,7 @@ std::string index_file_problem(const fs::path& idx) {
   }
   if (seen.size() != f.size() / 512 - 1) return "nodes that the tree does not reach";
   for (std::size_t i = 0; i < leaf_nodes.size(); ++i) {
-    const std::uint32_t right = le32(f, leaf_nodes[i] + 8);
+    const std::uint32_t right = le32_at(f, leaf_nodes[i] + 8);
     const std::uint32_t want = i + 1 < leaf_nodes.size() ? static_cast<std::uint32_t>(leaf_nodes[i + 1]) : 0xFFFFFFFFu;
     if (right != want) return "the leaf chain is broken";
   }

@@ -1,14 +1,22 @@
-#include "tests/table_reader.h"
+#include "tests/support/tables.h"
 
+#include <gtest/gtest.h>
+
+#include "platform/table.h"
 #include "platform/text.h"
+#include "tests/support/errors.h"
 
 namespace patmap::testing {
 
 std::vector<std::map<std::string, std::string>> read_table(const std::string& path) {
-  platform::IgnoringErrorHandler errors;
+  FailingErrors errors;
   platform::Table table(errors, platform::FileSystem::posix());
   table.open(path);
   std::vector<std::map<std::string, std::string>> rows;
+  if (!table.is_open()) {
+    ADD_FAILURE() << "the table " << path << " cannot be read";
+    return rows;
+  }
   for (table.go_top(); !table.eof(); table.skip(1)) {
     std::map<std::string, std::string> row;
     for (int i = 0; i < table.field_count(); ++i)

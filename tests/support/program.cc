@@ -1,6 +1,7 @@
-#include "tests/e2e_util.h"
+#include "tests/support/program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,59 +9,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace patmap::testing {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  std::random_device rd;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path p = fs::temp_directory_path() / ("patmap-test-" + std::to_string(rd()));
-    if (fs::create_directory(p)) {
-      path_ = p;
-      return;
-    }
-  }
-  throw std::runtime_error("cannot make a temporary folder");
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-void TempDir::write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string TempDir::read(std::string_view name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-bool TempDir::exists(std::string_view name) const { return fs::exists(path_ / name); }
-
-std::map<std::string, std::string> folder_files(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = entry.path().filename();
-    std::string bytes = dir.read(name);
-    if (name.ends_with(".dbf") && bytes.size() >= 4) bytes.replace(1, 3, 3, '\0');
-    files[name] = bytes;
-  }
-  return files;
-}
 
 fs::path source_dir() {
   const char* env = std::getenv("PATMAP_SOURCE_DIR");
@@ -69,8 +22,28 @@ fs::path source_dir() {
 
 std::string patmap_binary() { return PATMAP_BINARY; }
 
-StartedProgram::StartedProgram(const TempDir& dir, std::string_view input, const std::string& program) {
-  std::string bin = program.empty() ? patmap_binary() : program;
+ChildExec::ChildExec(const fs::path& folder, const Launch& launch)
+    : folder_(folder.string()), as_nobody_(launch.as_nobody) {
+  words_.push_back(launch.program.empty() ? patmap_binary() : launch.program);
+  words_.insert(words_.end(), launch.args.begin(), launch.args.end());
+  for (std::string& word : words_) argv_.push_back(word.data());
+  argv_.push_back(nullptr);
+}
+
+void ChildExec::exec() const {
+  constexpr uid_t kNobody = 65534;
+  if (::chdir(folder_.c_str()) != 0) _exit(126);
+  if (as_nobody_ && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(126);
+  ::execvp(argv_[0], argv_.data());
+  _exit(127);
+}
+
+int exit_status(int wait_status) {
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
+StartedProgram::StartedProgram(const fs::path& folder, std::string_view input, const Launch& launch) {
+  const ChildExec child(folder, launch);
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
@@ -80,9 +53,7 @@ StartedProgram::StartedProgram(const TempDir& dir, std::string_view input, const
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    child.exec();
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -145,17 +116,13 @@ RunResult StartedProgram::wait() {
   RunResult result;
   result.output = output_;
   result.errors = errors_;
-  if (WIFEXITED(wait_status_)) {
-    result.status = WEXITSTATUS(wait_status_);
-  } else {
-    result.signal = WTERMSIG(wait_status_);
-    result.status = 128 + result.signal;
-  }
+  result.status = exit_status(wait_status_);
+  if (WIFSIGNALED(wait_status_)) result.signal = WTERMSIG(wait_status_);
   return result;
 }
 
-RunResult run_program(const TempDir& dir, std::string_view input, const std::string& program) {
-  return StartedProgram(dir, input, program).wait();
+RunResult run_program(const fs::path& folder, std::string_view input, const Launch& launch) {
+  return StartedProgram(folder, input, launch).wait();
 }
 
 }  // namespace patmap::testing
