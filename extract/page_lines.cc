@@ -14,8 +14,8 @@ platform::Status PageLines::load(platform::File& file, std::int64_t size) {
   platform::Status s = file.read_at(0, bytes_.data(), bytes_.size(), &got);
   bytes_.resize(got);
   // The record of the line table: one field of kLineWidth.
-  const platform::TextImport import(kLineWidth, platform::TextImport::piece_limit(kLineWidth, 1));
-  import.split(bytes_, [this](std::string_view line) {
+  const platform::TextImport rule(kLineWidth, platform::TextImport::piece_limit(kLineWidth, 1));
+  rule.split(bytes_, [this](std::string_view line) {
     const std::size_t begin = static_cast<std::size_t>(line.data() - bytes_.data());
     begins_.push_back(begin);
     // The field's blank fill cannot be told from blanks the line ends with.

@@ -17,7 +17,7 @@ void Table::import_text(const std::string& path) {
     return;
   }
   if (!m.ensure_writable()) return;
-  TextImport import(static_cast<std::size_t>(m.fields().front().width),
+  TextImport rule(static_cast<std::size_t>(m.fields().front().width),
                     TextImport::piece_limit(static_cast<std::size_t>(m.dbf.layout().record_length - 1),
                                             static_cast<std::size_t>(m.field_count())));
   auto append = [&m](std::string_view text) {
@@ -36,9 +36,9 @@ void Table::import_text(const std::string& path) {
     }
     if (got == 0) break;
     offset += static_cast<std::int64_t>(got);
-    import.feed(std::string_view(chunk.data(), got), append);
+    rule.feed(std::string_view(chunk.data(), got), append);
   }
-  import.finish(append);
+  rule.finish(append);
 }
 
 void Table::append_lines(const std::vector<std::string_view>& lines) {
