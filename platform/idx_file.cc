@@ -31,7 +31,7 @@ IdxWriter::IdxWriter(File& file, int key_length, bool unique, std::string_view e
 
 void IdxWriter::put_entry(char* at, std::string_view key, std::uint32_t number) const {
   const std::size_t k = static_cast<std::size_t>(key_length_);
-  std::memcpy(at, key.data(), std::min(k, key.size()));
+  if (!key.empty()) std::memcpy(at, key.data(), std::min(k, key.size()));
   if (key.size() < k) std::memset(at + key.size(), ' ', k - key.size());
   put_be32(at + k, number);
 }

@@ -17,7 +17,8 @@ constexpr std::size_t kBlockEntries = 256;
 std::uint64_t g_versions = 0;
 
 int compare_key(std::string_view a, std::string_view b) {
-  int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  const std::size_t n = std::min(a.size(), b.size());
+  int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
   if (c != 0) return c;
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
@@ -84,7 +85,7 @@ void Index::insert(std::string_view key, std::uint32_t recno) {
   const std::size_t k = static_cast<std::size_t>(key_length);
   char entry[512];
   std::memset(entry, ' ', k);
-  std::memcpy(entry, key.data(), std::min(k, key.size()));
+  if (!key.empty()) std::memcpy(entry, key.data(), std::min(k, key.size()));
   std::memcpy(entry + k, &recno, 4);
   version_ = ++g_versions;
   ++size_;

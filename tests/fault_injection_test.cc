@@ -44,6 +44,11 @@ class Batch {
     for (const auto& [name, bytes] : inputs_) fs::create_hard_link(root_.path() / name, folder / name);
   }
   // The user's files that are not as they were.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, bytes] : inputs_) out.push_back(name);
+    return out;
+  }
   std::vector<std::string> changed_inputs() const {
     std::vector<std::string> changed;
     for (const auto& [name, bytes] : inputs_)
@@ -89,7 +94,8 @@ Outcome run_on(const Batch& batch, FaultInjectingFileSystem& disk, const std::st
   std::free(printed);
   fs::current_path(previous);
   outcome.failures = disk.failures();
-  outcome.unsound = patmap::testing::unsound_files(folder.path());
+  // The user's files are checked apart: they must not change at all.
+  outcome.unsound = patmap::testing::unsound_files(folder.path(), batch.names());
   if (inspect) inspect(folder.path());
   return outcome;
 }

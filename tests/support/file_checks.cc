@@ -137,10 +137,11 @@ std::string index_file_problem(const fs::path& idx) {
   return "";
 }
 
-std::vector<std::string> unsound_files(const fs::path& folder) {
+std::vector<std::string> unsound_files(const fs::path& folder, const std::vector<std::string>& inputs) {
   std::vector<std::string> problems;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
+    if (std::find(inputs.begin(), inputs.end(), entry.path().filename().string()) != inputs.end()) continue;
     const std::string ext = lower_extension(entry.path());
     std::string problem;
     if (ext == ".dbf") problem = table_file_problem(entry.path());

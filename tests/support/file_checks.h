@@ -25,7 +25,8 @@ std::string memo_file_problem(const std::filesystem::path& dbt);
 // level is in key order and chained left to right.
 std::string index_file_problem(const std::filesystem::path& idx);
 
-// Every .dbf, .dbt and .idx of `folder` checked: one line per unsound file.
-std::vector<std::string> unsound_files(const std::filesystem::path& folder);
+// Every .dbf, .dbt and .idx of `folder` checked, but for those named in
+// `inputs` (the user's files, checked apart): one line per unsound file.
+std::vector<std::string> unsound_files(const std::filesystem::path& folder, const std::vector<std::string>& inputs = {});
 
 }  // namespace patmap::testing
