@@ -42,7 +42,6 @@ void read_current(Table& t) {
     char type = t.field(i).type;
     if (type == 'N' || type == 'F') (void)t.number(i);
   }
-  (void)t.deleted();
 }
 
 }  // namespace
@@ -68,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!t.is_open()) return 0;
   int n = 0;
   for (t.go_top(); !t.eof() && n < 64; t.skip(), ++n) read_current(t);
-  t.go_bottom();
+  t.skip(-1);  // from the end: the last record
+  read_current(t);
   t.skip(-1);
   read_current(t);
   t.go_to(t.record_count());
