@@ -49,7 +49,8 @@ void BufferedWriter::write_out() {
 
 Status BufferedWriter::finish() {
   write_out();
-  file_.reset();
+  file_ = nullptr;
+  owned_.reset();
   return status_;
 }
 

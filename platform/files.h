@@ -48,7 +48,10 @@ class ByteFile {
 class BufferedWriter {
  public:
   explicit BufferedWriter(std::unique_ptr<File> file, std::size_t piece = std::size_t{1} << 20)
-      : file_(std::move(file)), piece_(piece) {}
+      : owned_(std::move(file)), file_(owned_.get()), piece_(piece) {}
+  // Writes into `file`, which stays the caller's, from `offset` on.
+  BufferedWriter(File& file, std::int64_t offset, std::size_t piece = std::size_t{1} << 20)
+      : file_(&file), piece_(piece), offset_(offset) {}
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
 
@@ -61,14 +64,16 @@ class BufferedWriter {
     pending_.push_back(byte);
     if (pending_.size() >= piece_) write_out();
   }
-  // Writes what is pending and closes the file; the first failure, if any.
+  // Writes what is pending and closes the file (a file of its own); the
+  // first failure, if any.
   Status finish();
   const Status& status() const { return status_; }
 
  private:
   void write_out();
 
-  std::unique_ptr<File> file_;
+  std::unique_ptr<File> owned_;
+  File* file_;
   std::size_t piece_;
   std::string pending_;
   std::int64_t offset_ = 0;

@@ -27,7 +27,7 @@ IdxWriter::IdxWriter(File& file, int key_length, bool unique, std::string_view e
       capacity_(static_cast<std::size_t>(idx::node_capacity(key_length))),
       leaf_(idx::kNodeSize, '\0'),
       leaf_at_(idx::kNodeSize),
-      pending_at_(idx::kNodeSize) {}
+      nodes_(file, idx::kNodeSize) {}
 
 void IdxWriter::put_entry(char* at, std::string_view key, std::uint32_t number) const {
   const std::size_t k = static_cast<std::size_t>(key_length_);
@@ -36,19 +36,11 @@ void IdxWriter::put_entry(char* at, std::string_view key, std::uint32_t number) 
   put_be32(at + k, number);
 }
 
-void IdxWriter::out(std::string_view bytes) {
-  pending_.append(bytes);
-  if (pending_.size() >= (std::size_t{1} << 20)) {
-    if (status_.ok()) status_ = file_.write_at(pending_at_, pending_);
-    pending_at_ += static_cast<std::int64_t>(pending_.size());
-    pending_.clear();
-  }
-}
-
 // The leaf being filled is complete: its neighbours are known now (the next
-// leaf follows it directly), it goes out, and the level above learns of it.
+// leaf follows it directly), it goes out, and the level above learns of it. A
+// leaf that is the first and the last is the whole tree: the root as well.
 void IdxWriter::leaf_done(bool last) {
-  put_le16(leaf_.data() + idx::kAttributesAt, idx::kLeaf);
+  put_le16(leaf_.data() + idx::kAttributesAt, leaves_ == 0 && last ? idx::kLeaf | idx::kRoot : idx::kLeaf);
   put_le16(leaf_.data() + idx::kCountAt, static_cast<std::uint32_t>(in_leaf_));
   put_le32(leaf_.data() + idx::kLeftAt, leaves_ == 0 ? idx::kNone : leaf_at_ - idx::kNodeSize);
   put_le32(leaf_.data() + idx::kRightAt, last ? idx::kNone : leaf_at_ + idx::kNodeSize);
@@ -59,7 +51,7 @@ void IdxWriter::leaf_done(bool last) {
   const std::size_t r = routes_.size();
   routes_.resize(r + entry);
   put_entry(routes_.data() + r, last_key ? std::string_view(last_key, k) : std::string_view(), leaf_at_);
-  out(leaf_);
+  nodes_.append(leaf_);
   ++leaves_;
   leaf_at_ += idx::kNodeSize;
   leaf_.assign(idx::kNodeSize, '\0');
@@ -90,7 +82,7 @@ Status IdxWriter::finish() {
       std::string node(idx::kNodeSize, '\0');
       const std::uint32_t at = next_at + static_cast<std::uint32_t>(n * idx::kNodeSize);
       const std::size_t begin = n * capacity_, end = std::min(nodes_below, begin + capacity_);
-      put_le16(node.data() + idx::kAttributesAt, 0);
+      put_le16(node.data() + idx::kAttributesAt, nodes == 1 ? idx::kRoot : 0);
       put_le16(node.data() + idx::kCountAt, static_cast<std::uint32_t>(end - begin));
       put_le32(node.data() + idx::kLeftAt, n == 0 ? idx::kNone : at - idx::kNodeSize);
       put_le32(node.data() + idx::kRightAt, n + 1 == nodes ? idx::kNone : at + idx::kNodeSize);
@@ -98,27 +90,14 @@ Status IdxWriter::finish() {
       const std::size_t r = up.size();
       up.resize(r + entry);
       put_entry(up.data() + r, std::string_view(level.data() + (end - 1) * entry, k), at);
-      if (nodes == 1) put_le16(node.data() + idx::kAttributesAt, idx::kRoot);
-      out(node);
+      nodes_.append(node);
       root = at;
     }
     next_at += static_cast<std::uint32_t>(nodes * idx::kNodeSize);
     level = std::move(up);
     nodes_below = nodes;
   }
-  if (leaves_ == 1) {
-    // One leaf is the whole tree: it is the root as well.
-    std::string attributes(2, '\0');
-    put_le16(attributes.data(), idx::kLeaf | idx::kRoot);
-    const std::int64_t root_at = root;
-    if (root_at >= pending_at_) {
-      pending_.replace(static_cast<std::size_t>(root_at - pending_at_) + idx::kAttributesAt, 2, attributes);
-    } else if (status_.ok()) {
-      status_ = file_.write_at(root_at + idx::kAttributesAt, attributes);
-    }
-  }
-  if (status_.ok() && !pending_.empty()) status_ = file_.write_at(pending_at_, pending_);
-  pending_.clear();
+  status_ = nodes_.finish();
 
   std::string h(idx::kNodeSize, '\0');
   put_le32(h.data() + idx::kRootAt, root);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/files.h"
 #include "platform/idx_format.h"
 
 namespace patmap::platform {
@@ -33,7 +34,6 @@ class IdxWriter {
  private:
   void put_entry(char* at, std::string_view key, std::uint32_t number) const;
   void leaf_done(bool last);
-  void out(std::string_view bytes);
 
   File& file_;
   int key_length_;
@@ -45,8 +45,7 @@ class IdxWriter {
   std::uint32_t leaf_at_;        // its offset
   std::string routes_;           // per leaf written: its last key and its offset
   std::size_t leaves_ = 0;
-  std::string pending_;          // bytes not yet written, from pending_at_
-  std::int64_t pending_at_;
+  BufferedWriter nodes_;         // the nodes, one after the other from the first
   Status status_;
 };
 
