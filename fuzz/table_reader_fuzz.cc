@@ -13,10 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/table.h"
 
 namespace {
 
+using patmap::platform::FileSystem;
 using patmap::platform::IgnoringErrorHandler;
 using patmap::platform::Table;
 
