@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,7 +27,6 @@
 #include "extract/tables.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
-#include "platform/files.h"
 #include "platform/table.h"
 
 namespace {
@@ -83,10 +83,9 @@ class Pipeline {
   }
 
   void run(std::string_view page) {
-    for (const auto& [name, bytes] : empty_tables_)
-      if (!replace_file(files_, name, bytes).ok()) std::abort();
+    for (const auto& [name, bytes] : empty_tables_) write_whole(name, bytes);
     for (const auto& [area, name] : kRecordTables) tables_.area(area).open(name);
-    if (!replace_file(files_, "p1.htm", page).ok()) std::abort();
+    write_whole("p1.htm", page);
 
     ex::convert_pages(files_, 1);
     ex::extract_pages(tables_, 1);
@@ -94,6 +93,11 @@ class Pipeline {
   }
 
  private:
+  void write_whole(const std::string& path, std::string_view bytes) {
+    std::unique_ptr<patmap::platform::File> file;
+    if (!files_.create(path, &file).ok() || !file->write_at(0, bytes).ok()) std::abort();
+  }
+
   FileSystem& files_ = FileSystem::posix();
   IgnoringErrorHandler ignore_;
   Workspace tables_;
