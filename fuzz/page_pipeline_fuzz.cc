@@ -69,8 +69,9 @@ constexpr std::pair<int, const char*> kRecordTables[] = {
 };
 
 // Making the record tables costs more than most pages, so they are made once
-// and every input starts from a copy of the files that left: the same empty
-// tables, opened in the same work areas.
+// and every input starts from a copy of the files that made: the same empty
+// tables, opened in the same work areas. The index file an earlier input left
+// is made anew by the extraction before anything reads it.
 class Pipeline {
  public:
   Pipeline() : tables_(ignore_, files_) {
