@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/table.h"
 
 namespace {
