@@ -208,6 +208,7 @@ DbfFile::Slot& DbfFile::insert(std::int64_t recno, std::string bytes, bool dirty
   Slot& s = cache_[recno];
   s.bytes = std::move(bytes);
   s.dirty = dirty;
+  if (dirty) dirty_.push_back(recno);
   s.lru = lru_.begin();
   account(static_cast<std::ptrdiff_t>(s.bytes.capacity() + kSlotOverhead));
   return s;
@@ -255,6 +256,7 @@ void DbfFile::set_bytes(std::int64_t recno, int offset, int width, std::string_v
     record = &tail_record(recno);
   } else {
     Slot& s = slot(recno, nullptr);
+    if (!s.dirty) dirty_.push_back(recno);
     s.dirty = true;
     record = &s.bytes;
   }
@@ -337,10 +339,12 @@ Status DbfFile::write_dirty() {
   const std::size_t len = static_cast<std::size_t>(layout_.record_length);
   Status failure;
   std::string batch;
-  std::vector<std::int64_t> dirty;
-  for (const auto& [r, s] : cache_)
-    if (s.dirty) dirty.push_back(r);
+  // The changed records, noted as they changed (none twice: a record is
+  // noted when it turns from clean to changed).
+  std::vector<std::int64_t> dirty = std::move(dirty_);
+  dirty_.clear();
   std::sort(dirty.begin(), dirty.end());
+  dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
   std::size_t i = 0;
   while (i < dirty.size()) {
     std::size_t j = i;
@@ -354,8 +358,10 @@ Status DbfFile::write_dirty() {
     Status s = file_->write_at(record_offset(dirty[i]), batch);
     if (s.ok()) {
       for (std::size_t k = i; k < j; ++k) cache_.at(dirty[k]).dirty = false;
-    } else if (failure.ok()) {
-      failure = s;
+    } else {
+      if (failure.ok()) failure = s;
+      dirty_.insert(dirty_.end(), dirty.begin() + static_cast<std::ptrdiff_t>(i),
+                    dirty.begin() + static_cast<std::ptrdiff_t>(j));  // still to be written
     }
     i = j;
   }
@@ -412,6 +418,7 @@ Status DbfFile::pack() {
   const std::int64_t in_file = s.ok() ? std::min(disk_count_, n) : disk_count_;
   cache_.clear();
   lru_.clear();
+  dirty_.clear();
   tail_.clear();
   account(-static_cast<std::ptrdiff_t>(cache_bytes_));
   disk_count_ = in_file;
@@ -462,6 +469,7 @@ void DbfFile::close() {
   file_.reset();
   cache_.clear();
   lru_.clear();
+  dirty_.clear();
   tail_.clear();
   account(-static_cast<std::ptrdiff_t>(cache_bytes_));
   disk_count_ = 0;

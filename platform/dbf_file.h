@@ -132,6 +132,7 @@ class DbfFile {
   std::int64_t disk_count_ = 0;
   std::unordered_map<std::int64_t, Slot> cache_;
   std::list<std::int64_t> lru_;
+  std::vector<std::int64_t> dirty_;  // the records of cache_ changed since they were last written
   std::deque<std::string> tail_;
   // What the header on disk counts, as far as a write of it is known to have
   // reached the file. The file is never cut below these records.
