@@ -106,7 +106,7 @@ class PosixFileSystem : public FileSystem {
       if (S_ISDIR(st.st_mode)) return Status::failure(EISDIR, "is a folder");
       return Status::failure(EINVAL, "not a regular file");
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it changes nothing for a regular file.
     *file = std::make_unique<PosixFile>(fd, false);
     return {};
   }
@@ -119,7 +119,6 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return Status::failure(EINVAL, "not a regular file");
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *file = std::make_unique<PosixFile>(fd, true);
     return {};
   }
