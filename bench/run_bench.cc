@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
       const fs::path folder = data / "run";
       fs::remove_all(folder);
       fs::create_directories(folder);
-      for (const auto& entry : fs::directory_iterator(pages)) fs::create_hard_link(entry.path(), folder / entry.path().filename());
+      for (const auto& entry : fs::directory_iterator(pages))
+        fs::create_hard_link(entry.path(), folder / entry.path().filename());
       for (const char* table : {"ipc.dbf", "cos_ipc3.dbf", "cos_ipc4.dbf"})
         fs::copy_file(fs::path(PATMAP_SOURCE_DIR) / "samples" / table, folder / table);
       // "n" and Enter for the two questions; Ignore for any error question

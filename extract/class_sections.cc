@@ -38,7 +38,9 @@ void extract_classes(Page& page, p::Table& table, std::string_view marker, std::
   table.set_number("classnr", vclassnr);
 }
 
-std::string clean_us(std::string text) { return remove_tags(std::move(text), {"<B>", "</B>", "<I>", "</I>", "</TD>", "</TR>"}); }
+std::string clean_us(std::string text) {
+  return remove_tags(std::move(text), {"<B>", "</B>", "<I>", "</I>", "</TD>", "</TR>"});
+}
 
 // "<I>" and "</I>" stay here: a class between them yields an empty text.
 std::string clean_international(std::string text) {

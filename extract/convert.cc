@@ -47,8 +47,10 @@ std::size_t next_special(std::string_view text, std::size_t at) {
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
   for (; at + 16 <= text.size(); at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, nul));
-    if (const int mask = _mm_movemask_epi8(hit)) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, nul));
+    if (const int mask = _mm_movemask_epi8(hit))
+      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
   }
 #endif
   for (; at < text.size(); ++at)
@@ -134,7 +136,8 @@ void convert_page(platform::FileSystem& fs, const std::string& vinp, const std::
     const std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
     std::size_t at = 0;
     b.copy.clear();
-    for (; at + kBlock <= n; at += kBlock) convert_block(std::string_view(b.chunk.data() + at, kBlock), b.scratch, b.copy);
+    for (; at + kBlock <= n; at += kBlock)
+      convert_block(std::string_view(b.chunk.data() + at, kBlock), b.scratch, b.copy);
     if (n == b.chunk.size()) {
       write();
       continue;

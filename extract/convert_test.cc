@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/error.h"
-#include "tests/support/temp_dir.h"
 #include "platform/text.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/temp_dir.h"
 
 using patmap::extract::convert_pages;
 using patmap::testing::CurrentTempDir;
@@ -33,7 +33,10 @@ std::string x(std::size_t n) { return std::string(n, 'x'); }
 }  // namespace
 
 TEST(Convert, LineEndsWithinABlock) {
-  struct Case { std::string page; std::string copy; };
+  struct Case {
+    std::string page;
+    std::string copy;
+  };
   const Case cases[] = {
       {"a\r\nb", "a\r\nb"},
       {"a\nb", "a\r\nb"},
@@ -44,13 +47,19 @@ TEST(Convert, LineEndsWithinABlock) {
       {"a\n\nb", "a\r\n\r\nb"},
       {"a\n\rb", "a\r\n\rb"},
       {"\nfirst\nlast\n", "\r\nfirst\r\nlast\r\n"},
-      {"a\x1a" "b\t\xff", "a\x1a" "b\t\xff"},  // other bytes pass unchanged
+      {"a\x1a"
+       "b\t\xff",
+       "a\x1a"
+       "b\t\xff"},  // other bytes pass unchanged
   };
   for (const auto& c : cases) EXPECT_EQ(convert_one(c.page), c.copy) << c.page;
 }
 
 TEST(Convert, OnlyTheLastBlockLosesItsTrailingBlanks) {
-  struct Case { std::string page; std::string copy; };
+  struct Case {
+    std::string page;
+    std::string copy;
+  };
   const Case cases[] = {
       {"</html>   ", "</html>"},
       {"</html>\r\n", "</html>\r\n"},
@@ -131,7 +140,8 @@ TEST(Convert, NegativeAndZeroPageNumbers) {
   CurrentTempDir dir;
   for (const char* name : {"p-2.htm", "p-1.htm", "p0.htm", "p1.htm"}) dir.write(name, name);
   convert_pages(patmap::platform::FileSystem::posix(), -2);
-  for (const char* name : {"p-2", "p-1", "p0", "p1"}) EXPECT_EQ(dir.read(std::string(name) + ".txt"), std::string(name) + ".htm");
+  for (const char* name : {"p-2", "p-1", "p0", "p1"})
+    EXPECT_EQ(dir.read(std::string(name) + ".txt"), std::string(name) + ".htm");
   EXPECT_FALSE(dir.exists("p2.txt"));
 
   CurrentTempDir none;  // no page for the start number: nothing is written
@@ -143,8 +153,8 @@ TEST(Convert, NegativeAndZeroPageNumbers) {
 
 TEST(Convert, PageFilesAfterANumber) {
   CurrentTempDir dir;
-  for (const char* name : {"p1.htm", "p2.htm", "p4.htm", "p10.htm", "p-1.htm", "p04.htm", "p+5.htm", "P6.htm",
-                           "p7.txt", "p8.html", "p.htm", "p9x.htm"})
+  for (const char* name : {"p1.htm", "p2.htm", "p4.htm", "p10.htm", "p-1.htm", "p04.htm", "p+5.htm", "P6.htm", "p7.txt",
+                           "p8.html", "p.htm", "p9x.htm"})
     dir.write(name, "x");
   // The conversion takes a folder of a page's name for a page it cannot read.
   std::filesystem::create_directory("p11.htm");

@@ -96,8 +96,7 @@ void normalise_city(Location& loc) {
     city = pt::substr(city, 9);
     return;
   }
-  if ((pt::begins_with(city, "Den haag") || pt::begins_with(city, "The haag") ||
-       pt::contains(city, "gravenhage")) &&
+  if ((pt::begins_with(city, "Den haag") || pt::begins_with(city, "The haag") || pt::contains(city, "gravenhage")) &&
       region_begins("NL")) {
     city = "The Hague";
     return;

@@ -42,8 +42,8 @@ std::size_t PageLines::find(std::string_view marker, std::size_t from) const {
     if (hit == std::string_view::npos) return size();
     const std::size_t found = at + hit;
     // The first line that ends after the match begins.
-    line = static_cast<std::size_t>(std::upper_bound(ends_.begin() + static_cast<std::ptrdiff_t>(line), ends_.end(), found) -
-                                    ends_.begin());
+    line = static_cast<std::size_t>(
+        std::upper_bound(ends_.begin() + static_cast<std::ptrdiff_t>(line), ends_.end(), found) - ends_.begin());
     if (line == size()) return size();
     if (found >= begins_[line] && found + marker.size() <= ends_[line]) return line;
     // Not within that line: go on from the start of the line (the match lay

@@ -43,7 +43,8 @@ TEST(PageLines, ReadAsTheLineTableHoldsThem) {
       "a\r\n\r\nb\r\n",
       "a\n\r\r\n\x1A\r\n",
       "a\r\n\x1A",
-      "a\x1A" "b\r\n",
+      "a\x1A"
+      "b\r\n",
       "ab\0cd\r\nef\r\n"s,
       "a\rb\t\xE9\r\n",
       "blanks at the end   \r\n   \r\n\tand a tab \r\n",
@@ -80,11 +81,11 @@ TEST(PageLines, MarkerSearchFindsTheFirstLineThatHoldsTheMarkerWhole) {
     std::size_t line;
   };
   const Case cases[] = {
-      {"<HR>", 0, 3},        // not across the end of line 0 and the start of line 1
-      {"<HR>", 4, 8},        // from a later line on
-      {"Filed:", 0, 5},      {"ed:", 6, 7},  {"absent", 0, 9},  {"R>", 0, 3},
-      {"", 2, 2},            // the empty text is in every line, an empty one too
-      {"<HR>", 9, 9},        // from past the last line
+      {"<HR>", 0, 3},  // not across the end of line 0 and the start of line 1
+      {"<HR>", 4, 8},  // from a later line on
+      {"Filed:", 0, 5}, {"ed:", 6, 7}, {"absent", 0, 9},
+      {"R>", 0, 3},     {"", 2, 2},  // the empty text is in every line, an empty one too
+      {"<HR>", 9, 9},                // from past the last line
   };
   for (const Case& c : cases) {
     EXPECT_EQ(lines.find(c.marker, c.from), c.line) << c.marker << " from " << c.from;

@@ -4,8 +4,8 @@
 
 #include "extract/class_sections.h"
 #include "extract/line_table.h"
-#include "extract/page_lines.h"
 #include "extract/page.h"
+#include "extract/page_lines.h"
 #include "extract/people_sections.h"
 #include "extract/record_sections.h"
 #include "extract/reference_sections.h"
@@ -53,8 +53,8 @@ long long extract_pages(platform::Workspace& workspace, platform::ErrorHandler& 
     // be handled (a kill, a crash) loses at most the pages since. The line
     // table is left out: it is a work file, emptied on every page.
     if (n1 != start && (n1 - start) % kWriteBackPages == 0) {
-      for (platform::Table* t : {&tables.ti, &tables.patref, &tables.litref, &tables.inv, &tables.ass,
-                                 &tables.usclass, &tables.intclass})
+      for (platform::Table* t :
+           {&tables.ti, &tables.patref, &tables.litref, &tables.inv, &tables.ass, &tables.usclass, &tables.intclass})
         t->write_back();
     }
     std::string v1 = platform::trim(platform::str(n1));

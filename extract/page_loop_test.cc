@@ -14,9 +14,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using patmap::platform::FileSystem;
 using patmap::platform::Table;
 using patmap::platform::Workspace;
-using patmap::platform::FileSystem;
 using patmap::testing::FailingErrors;
 using patmap::testing::numbered;
 

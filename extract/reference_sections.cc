@@ -20,8 +20,8 @@ constexpr std::size_t kLastMemoAbove = LitrefWidths::kRef - 1;
 // is empty or begins below the blank; a row for each line that `is_reference`
 // picks, with the date and name from the two lines after it.
 template <typename IsReference, typename Number>
-void extract_cited_patents(Page& page, p::Table& patref, std::string_view marker, int first_refnr,
-                           std::string_view us, IsReference is_reference, Number number) {
+void extract_cited_patents(Page& page, p::Table& patref, std::string_view marker, int first_refnr, std::string_view us,
+                           IsReference is_reference, Number number) {
   if (!page.find(marker)) return;
   int vref = first_refnr;
   page.forward(1);
@@ -58,8 +58,7 @@ std::string after_last_break(std::string_view text) { return p::substr(text, p::
 
 void extract_us_references(Page& page, PageTables& tables) {
   extract_cited_patents(
-      page, tables.patref, "U.S. Patent Documents", 1, "Y",
-      [](const Page& line) { return line.contains("<a href="); },
+      page, tables.patref, "U.S. Patent Documents", 1, "Y", [](const Page& line) { return line.contains("<a href="); },
       [](const std::string& vline) {
         std::string from_href = p::substr(vline, p::at("href", vline));
         return text_before(p::substr(from_href, p::at(">", from_href) + 1), "<");

@@ -17,9 +17,9 @@ using patmap::testing::Descriptor;
 using patmap::testing::expect_layout;
 
 namespace fs = std::filesystem;
+using patmap::platform::FileSystem;
 using patmap::platform::Table;
 using patmap::platform::Workspace;
-using patmap::platform::FileSystem;
 
 // Runs a test body inside a fresh folder: the tables are made in the current one.
 class InScratchFolder : public ::testing::Test {
@@ -80,17 +80,18 @@ TEST_F(InScratchFolder, RecordTablesAreMadeAsLaidOut) {
                  {"STATE", 'C', 2, 0},
                  {"COUNTRY", 'C', 2, 0}},
                 238);
-  expect_layout(read("intclass.dbf"), false,
-                {{"NR", 'C', 10, 0}, {"INTCLASS", 'C', 60, 0}, {"CLASSNR", 'N', 3, 0}}, 74);
+  expect_layout(read("intclass.dbf"), false, {{"NR", 'C', 10, 0}, {"INTCLASS", 'C', 60, 0}, {"CLASSNR", 'N', 3, 0}},
+                74);
   EXPECT_EQ(read("ti.dbt"), std::string("\x01\0\0\0", 4));
   EXPECT_EQ(read("litref.dbt"), std::string("\x01\0\0\0", 4));
   EXPECT_FALSE(fs::exists("inv.dbt"));
 
   // the structure table keeps the rows of the last table made
   std::string temp = read("temp.dbf");
-  expect_layout(temp, false,
-                {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
-                19, 3);
+  expect_layout(
+      temp, false,
+      {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}}, 19,
+      3);
   std::size_t header = 32 * 5 + 1;
   EXPECT_EQ(temp.substr(header, 3 * 19),
             " nr        c 10    "

@@ -84,9 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t.append_blank();
     for (int i = 0; i < t.field_count() && i < 16; ++i) {
       char type = t.field(i).type;
-      if (type == 'N' || type == 'F') t.set_number(i, 12.5);
-      else if (type == 'M') t.set_memo(i, "memo");
-      else t.set_text(i, "x");
+      if (type == 'N' || type == 'F')
+        t.set_number(i, 12.5);
+      else if (type == 'M')
+        t.set_memo(i, "memo");
+      else
+        t.set_text(i, "x");
     }
     t.close();
     t.open(base.string());

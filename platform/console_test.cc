@@ -61,18 +61,15 @@ class Scripted {
 }  // namespace
 
 TEST(Console, OneCharacterEntry) {
-  struct Case { std::string keys; std::string want; std::string rest; };
+  struct Case {
+    std::string keys;
+    std::string want;
+    std::string rest;
+  };
   const Case cases[] = {
-      {"\r", "Y", ""},
-      {"\n", "Y", ""},
-      {"\x1b", "Y", ""},
-      {"y", "y", ""},
-      {"Y", "Y", ""},
-      {"n\r", "n", "\r"},  // a typed character ends the entry at once
-      {"N", "N", ""},
-      {" ", " ", ""},
-      {"7", "7", ""},
-      {"\r\n", "Y", "\n"},  // CR and LF are each an Enter
+      {"\r", "Y", ""}, {"\n", "Y", ""},    {"\x1b", "Y", ""}, {"y", "y", ""},
+      {"Y", "Y", ""},  {"n\r", "n", "\r"},  // a typed character ends the entry at once
+      {"N", "N", ""},  {" ", " ", ""},     {"7", "7", ""},    {"\r\n", "Y", "\n"},  // CR and LF are each an Enter
   };
   for (const auto& c : cases) {
     Scripted s(c.keys);
@@ -83,16 +80,20 @@ TEST(Console, OneCharacterEntry) {
 }
 
 TEST(Console, NumberEntry) {
-  struct Case { std::string keys; long long want; std::string rest; };
+  struct Case {
+    std::string keys;
+    long long want;
+    std::string rest;
+  };
   const Case cases[] = {
       {"\r", 1, ""},
       {"\x1b", 1, ""},
       {"25\r", 25, ""},
       {"0\r", 0, ""},
       {"-3\r", -3, ""},
-      {"1.5\r", 15, ""},              // a point is not taken
-      {"x4\r", 4, ""},                // nor a letter
-      {"7\x1b", 1, ""},               // Esc keeps the original value, also after typing
+      {"1.5\r", 15, ""},                     // a point is not taken
+      {"x4\r", 4, ""},                       // nor a letter
+      {"7\x1b", 1, ""},                      // Esc keeps the original value, also after typing
       {"12345678901\r", 1234567890, "1\r"},  // typing into the last position ends the entry
       {"-123456789x", -123456789, "x"},
       {"-\r", 0, ""},
@@ -231,13 +232,14 @@ TEST(Console, PrintedLinesGoToTheEchoFile) {
 }
 
 TEST(Console, ErrorQuestion) {
-  struct Case { std::string keys; bool ignore; std::string rest; };
+  struct Case {
+    std::string keys;
+    bool ignore;
+    std::string rest;
+  };
   const Case cases[] = {
-      {"q", false, ""},
-      {"Q", false, ""},
-      {"i", true, ""},
-      {"Ix", true, "x"},
-      {"\r\x1b xi", true, ""},  // other keys are not taken
+      {"q", false, ""},  {"Q", false, ""},        {"i", true, ""},
+      {"Ix", true, "x"}, {"\r\x1b xi", true, ""},  // other keys are not taken
       {"nq", false, ""},
   };
   const Error error{"value too wide for its field", "ti.dbf, field APPLNR"};

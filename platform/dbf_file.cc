@@ -25,9 +25,7 @@ constexpr std::int64_t kReadAheadBytes = 32 * 1024;
 // Largest batch of consecutive records written with one call.
 constexpr std::size_t kWriteBatchBytes = 1 << 20;
 
-bool known_type(char t) {
-  return t == 'C' || t == 'N' || t == 'F' || t == 'D' || t == 'L' || t == 'M';
-}
+bool known_type(char t) { return t == 'C' || t == 'N' || t == 'F' || t == 'D' || t == 'L' || t == 'M'; }
 
 std::string trim_record(std::string_view bytes) { return std::string(rtrim_view(bytes)); }
 
@@ -43,7 +41,7 @@ std::size_t record_cache_total() { return g_cached_total; }
 
 void today(std::uint8_t out[3]) {
   std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   localtime_r(&now, &local);
   out[0] = static_cast<std::uint8_t>(local.tm_year & 0xFF);  // years since 1900
   out[1] = static_cast<std::uint8_t>(local.tm_mon + 1);
@@ -58,17 +56,16 @@ DbfProblem parse_dbf_header(File& file, DbfLayout& layout) {
   if (Status s = file.size(&size); !s.ok()) return {"the table file cannot be read" + s.in_parentheses(), ""};
   char head[32];
   std::size_t got = 0;
-  if (Status s = file.read_at(0, head, 32, &got); !s.ok()) return {"the table file cannot be read" + s.in_parentheses(), ""};
+  if (Status s = file.read_at(0, head, 32, &got); !s.ok())
+    return {"the table file cannot be read" + s.in_parentheses(), ""};
   if (size < 32 || got != 32) return {"the table file is truncated: its header is incomplete", ""};
   layout.version = static_cast<std::uint8_t>(head[0]);
   layout.record_count = get_le32(head + 4);
   layout.header_length = static_cast<int>(get_le16(head + 8));
   layout.record_length = static_cast<int>(get_le16(head + 10));
   layout.reserved.assign(head + 12, 20);
-  if (layout.header_length < 33)
-    return {"the header length does not match the field descriptors", ""};
-  if (size < layout.header_length)
-    return {"the table file is truncated: its header is incomplete", ""};
+  if (layout.header_length < 33) return {"the header length does not match the field descriptors", ""};
+  if (size < layout.header_length) return {"the table file is truncated: its header is incomplete", ""};
   std::string header(static_cast<std::size_t>(layout.header_length), '\0');
   if (Status s = file.read_at(0, header.data(), header.size(), &got); !s.ok() || got != header.size())
     return {"the table file cannot be read" + s.in_parentheses(), ""};
@@ -89,7 +86,9 @@ DbfProblem parse_dbf_header(File& file, DbfLayout& layout) {
     int width_byte = static_cast<unsigned char>(d[16]);
     int dec_byte = static_cast<unsigned char>(d[17]);
     if (!known_type(f.type)) {
-      std::string shown = (f.type >= 0x20 && f.type < 0x7F) ? std::string(1, f.type) : "byte " + std::to_string(static_cast<unsigned char>(f.type));
+      std::string shown = (f.type >= 0x20 && f.type < 0x7F)
+                              ? std::string(1, f.type)
+                              : "byte " + std::to_string(static_cast<unsigned char>(f.type));
       return {"unknown field type " + shown, f.name};
     }
     if (f.type == 'C') {
@@ -108,8 +107,7 @@ DbfProblem parse_dbf_header(File& file, DbfLayout& layout) {
   }
   if (pos >= header.size()) return no_terminator;
   if (layout.fields.empty()) return {"the table has no fields", ""};
-  if (1 + widths != layout.record_length)
-    return {"the record length does not match the field widths", ""};
+  if (1 + widths != layout.record_length) return {"the record length does not match the field widths", ""};
   std::int64_t needed = layout.header_length + layout.record_count * static_cast<std::int64_t>(layout.record_length);
   if (needed > size) return {"the record count goes beyond the end of the file", ""};
   return {};
@@ -237,7 +235,10 @@ DbfFile::Slot& DbfFile::slot(std::int64_t recno, Status* read_status) {
   // Later records first, so that the record asked for is the most recent.
   for (std::int64_t i = n - 1; i >= 0; --i) {
     if (i > 0 && cache_.count(recno + i)) continue;
-    insert(recno + i, trim_record(std::string_view(buffer).substr(static_cast<std::size_t>(i * len), static_cast<std::size_t>(len))), false);
+    insert(
+        recno + i,
+        trim_record(std::string_view(buffer).substr(static_cast<std::size_t>(i * len), static_cast<std::size_t>(len))),
+        false);
   }
   evict_if_needed(recno);
   return cache_.at(recno);

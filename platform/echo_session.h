@@ -16,8 +16,7 @@ class EchoSession {
  public:
   // Creates or truncates `path` (a file that cannot be created is the
   // platform's error) and switches the echo on.
-  EchoSession(Console& console, ErrorHandler& errors, FileSystem& fs, const std::string& path)
-      : console_(console) {
+  EchoSession(Console& console, ErrorHandler& errors, FileSystem& fs, const std::string& path) : console_(console) {
     file_.start(fs, path, errors);
     console_.set_echo(&file_);
   }

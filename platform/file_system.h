@@ -39,7 +39,7 @@ enum class EntryKind {
   kMissing,  // no entry of that name
   kRegular,  // a regular file (also behind a symbolic link)
   kFolder,
-  kOther,    // a device, a FIFO, a socket, a link that leads nowhere
+  kOther,  // a device, a FIFO, a socket, a link that leads nowhere
 };
 
 struct FolderEntry {

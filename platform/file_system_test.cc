@@ -35,10 +35,13 @@ TEST(FileSystem, KindsOfEntries) {
   ASSERT_EQ(::mkfifo("fifo.htm", 0600), 0);
   std::filesystem::create_symlink("a.htm", "link.htm");
   std::filesystem::create_symlink("nowhere", "dangling.htm");
-  struct Case { const char* name; EntryKind kind; };
+  struct Case {
+    const char* name;
+    EntryKind kind;
+  };
   const Case cases[] = {
-      {"a.htm", EntryKind::kRegular},    {"b.htm", EntryKind::kMissing},   {"folder.htm", EntryKind::kFolder},
-      {"fifo.htm", EntryKind::kOther},   {"link.htm", EntryKind::kRegular}, {"dangling.htm", EntryKind::kOther},
+      {"a.htm", EntryKind::kRegular},  {"b.htm", EntryKind::kMissing},    {"folder.htm", EntryKind::kFolder},
+      {"fifo.htm", EntryKind::kOther}, {"link.htm", EntryKind::kRegular}, {"dangling.htm", EntryKind::kOther},
   };
   for (const Case& c : cases) EXPECT_EQ(disk().kind(c.name), c.kind) << c.name;
   EXPECT_FALSE(disk().exists("b.htm"));

@@ -157,8 +157,10 @@ std::string parse_idx_file(File& file, IdxContents& out) {
       unsigned attr = get_le16(node + idx::kAttributesAt);
       unsigned count = get_le16(node + idx::kCountAt);
       bool leaf = (attr & idx::kLeaf) != 0;
-      if (i == 0) leaves = leaf;
-      else if (leaf != leaves) return "the leaves of the tree are not all at one depth";
+      if (i == 0)
+        leaves = leaf;
+      else if (leaf != leaves)
+        return "the leaves of the tree are not all at one depth";
       if (count > cap) return "a node holds more entries than fit in it";
       if (!leaf && count == 0) return "an interior node has no entries";
       const char* p = node + idx::kEntriesAt;

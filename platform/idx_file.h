@@ -40,12 +40,12 @@ class IdxWriter {
   bool unique_;
   std::string expression_;
   std::size_t capacity_;
-  std::string leaf_;             // the leaf being filled
+  std::string leaf_;  // the leaf being filled
   std::size_t in_leaf_ = 0;
-  std::uint32_t leaf_at_;        // its offset
-  std::string routes_;           // per leaf written: its last key and its offset
+  std::uint32_t leaf_at_;  // its offset
+  std::string routes_;     // per leaf written: its last key and its offset
   std::size_t leaves_ = 0;
-  BufferedWriter nodes_;         // the nodes, one after the other from the first
+  BufferedWriter nodes_;  // the nodes, one after the other from the first
   Status status_;
 };
 

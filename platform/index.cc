@@ -68,15 +68,19 @@ Index::Pos Index::not_below(std::string_view key, std::uint32_t recno) const {
   std::size_t lo = 0, hi = blocks_.size();
   while (lo < hi) {
     std::size_t mid = (lo + hi) / 2;
-    if (below({mid, count(mid) - 1})) lo = mid + 1;
-    else hi = mid;
+    if (below({mid, count(mid) - 1}))
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   if (lo == blocks_.size()) return end();
   std::size_t a = 0, b = count(lo);
   while (a < b) {
     std::size_t mid = (a + b) / 2;
-    if (below({lo, mid})) a = mid + 1;
-    else b = mid;
+    if (below({lo, mid}))
+      a = mid + 1;
+    else
+      b = mid;
   }
   return {lo, a};
 }

@@ -28,12 +28,12 @@ class Index {
     std::uint32_t recno = 0;
   };
 
-  std::string path;        // the index file
-  std::string expression;  // field names joined by "+", upper case
-  std::vector<int> fields; // the key's fields, by index
+  std::string path;         // the index file
+  std::string expression;   // field names joined by "+", upper case
+  std::vector<int> fields;  // the key's fields, by index
   int key_length = 0;
   bool unique = false;
-  bool dirty = false;      // the file is to be written when the index closes
+  bool dirty = false;  // the file is to be written when the index closes
 
   // Empties the index and makes it hold `entries` (keys of key_length bytes),
   // which may come in any order.

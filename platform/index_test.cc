@@ -115,7 +115,11 @@ TEST(Index, PageKeysSortWithTheBlankBeforeTheDigitAndSeekFindsPrefixes) {
   t.create_index(dir.file("nr"), "nr", false);
   EXPECT_EQ(t.recno(), 1);  // the first record in key order
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{1, 10, 11, 12, 2, 3, 4, 5, 6, 7, 8, 9}));
-  struct Seek { std::string key; bool found; std::int64_t recno; };
+  struct Seek {
+    std::string key;
+    bool found;
+    std::int64_t recno;
+  };
   for (const Seek& s : {Seek{"n1", true, 1}, Seek{"n12", true, 12}, Seek{"n1        ", true, 1}, Seek{"n", true, 1},
                         Seek{"n13", false, 13}, Seek{"n0", false, 13}, Seek{"n99", false, 13}, Seek{"", true, 1},
                         Seek{"n12       x", false, 13}}) {
@@ -163,11 +167,16 @@ TEST(Index, PageKeysSortWithTheBlankBeforeTheDigitAndSeekFindsPrefixes) {
 TEST(Index, EqualKeysFollowRecordOrderAndUniqueKeepsTheFirst) {
   TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("temp2"), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
-                errors);
+  Table::create(FileSystem::posix(), dir.file("temp2"),
+                {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}}, errors);
   Table t(errors, FileSystem::posix());
   t.open(dir.file("temp2"));
-  struct R { const char* nr; const char* city; const char* state; const char* country; };
+  struct R {
+    const char* nr;
+    const char* city;
+    const char* state;
+    const char* country;
+  };
   const R rows[] = {{"n1", "Zurich", "XX", "CH"}, {"n1", "Austin", "TX", "US"}, {"n2", "Zurich", "XX", "CH"},
                     {"n2", "Aust", "TX", "US"},   {"n3", "Austin", "TX", "US"}, {"n3", "Zurich", "XX", "DE"}};
   for (const R& r : rows) {
@@ -198,8 +207,9 @@ TEST(Index, EqualKeysFollowRecordOrderAndUniqueKeepsTheFirst) {
   t.close();
 
   const std::string c = pad("Zurich", 60), a = pad("Austin", 60);
-  EXPECT_EQ(walk_idx(dir.read("city2.idx"), 64, true, "CITY+STATE+COUNTRY"),
-            (Entries{{pad("Aust", 60) + "TXUS", 4}, {a + "TXUS", 2}, {c + "XXAT", 1}, {c + "XXCH", 3}, {c + "XXDE", 6}}));
+  EXPECT_EQ(
+      walk_idx(dir.read("city2.idx"), 64, true, "CITY+STATE+COUNTRY"),
+      (Entries{{pad("Aust", 60) + "TXUS", 4}, {a + "TXUS", 2}, {c + "XXAT", 1}, {c + "XXCH", 3}, {c + "XXDE", 6}}));
   EXPECT_EQ(walk_idx(dir.read("nr.idx"), 74, false, "NR+CITY+STATE+COUNTRY").size(), 6u);
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
@@ -280,8 +290,8 @@ TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
   EXPECT_EQ(kept.size(), 512u * (1 + 43 + 2 + 1));  // three levels
 
   // The same with long keys, duplicates, a unique index and a pack.
-  Table::create(FileSystem::posix(), dir.file("temp2"), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
-                errors);
+  Table::create(FileSystem::posix(), dir.file("temp2"),
+                {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}}, errors);
   t.open(dir.file("temp2"));
   t.create_index(dir.file("loc"), "nr+city+state+country", false);
   for (int i = 0; i < 1000; ++i) {
@@ -296,7 +306,8 @@ TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
     }
   }
   t.go_top();
-  t.replace_all([](Table& r) { r.set_text("state", "  "); }, [](const Table& r) { return r.text_view("country") != "US"; });
+  t.replace_all([](Table& r) { r.set_text("state", "  "); },
+                [](const Table& r) { return r.text_view("country") != "US"; });
   t.close();
   const std::string loc = dir.read("loc.idx");
   t.open(dir.file("temp2"));
@@ -357,7 +368,8 @@ TEST(Index, EmptyAndSmallIndexFilesFollowTheLayout) {
 TEST(Index, AnIndexFileIsReadBackAndCheckedAgainstItsTable) {
   TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}, {"applnr", 'C', 6, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}, {"applnr", 'C', 6, 0}},
+                errors);
   Table t(errors, FileSystem::posix());
   t.open(dir.file("ti"));
   for (int page = 1; page <= 40; ++page) {
@@ -425,7 +437,10 @@ TEST(Index, MalformedIndexFilesAreReportedNamingTheFile) {
     f.replace(at, bytes.size(), bytes);
     return f;
   };
-  struct Case { const char* what; std::string bytes; };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
   const Case cases[] = {
       {"empty", ""},
       {"header only", good.substr(0, 512)},
@@ -450,7 +465,8 @@ TEST(Index, MalformedIndexFilesAreReportedNamingTheFile) {
     t.open(dir.file("ti"), {dir.file("nr")});
     ASSERT_EQ(errors.seen.size(), 1u) << c.what << "\n" << errors.messages();
     EXPECT_EQ(errors.seen[0].subject, dir.file("nr.idx")) << c.what;
-    EXPECT_NE(errors.seen[0].message.find("malformed index file"), std::string::npos) << c.what << ": " << errors.seen[0].message;
+    EXPECT_NE(errors.seen[0].message.find("malformed index file"), std::string::npos)
+        << c.what << ": " << errors.seen[0].message;
     EXPECT_TRUE(t.is_open());
     EXPECT_FALSE(t.seek("n1")) << c.what;  // no index: reported
     t.close();

@@ -32,8 +32,8 @@ std::set<std::string> names_in(const fs::path& folder) {
 // A shell script that records its arguments, one per line, in `record`
 // (relative to the folder it runs in), then exits with `status`.
 void write_script(const fs::path& path, const std::string& record, int status = 0) {
-  write_file(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + record +
-                              "\nexit " + std::to_string(status) + "\n");
+  write_file(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + record + "\nexit " +
+                       std::to_string(status) + "\n");
   fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 }
 
@@ -79,7 +79,10 @@ TEST(Shell, DelDeletesMatchingRegularFilesOfTheCurrentFolder) {
 }
 
 TEST(Shell, DelPatterns) {
-  struct Case { std::string pattern; std::set<std::string> left; };
+  struct Case {
+    std::string pattern;
+    std::set<std::string> left;
+  };
   const std::set<std::string> all{"p1.htm", "p10.htm", "a.b.c", "abc", "ABD", "x"};
   const Case cases[] = {
       {"p?.htm", {"p10.htm", "a.b.c", "abc", "ABD", "x"}},
@@ -89,7 +92,7 @@ TEST(Shell, DelPatterns) {
       {"a?d", {"p1.htm", "p10.htm", "a.b.c", "abc", "x"}},
       {"*.*.*", {"p1.htm", "p10.htm", "abc", "ABD", "x"}},
       {"nothing*", all},
-      {"./x", all},   // a path matches nothing: nothing outside the folder
+      {"./x", all},  // a path matches nothing: nothing outside the folder
       {"../*", all},
       {"*/x", all},
   };
@@ -154,7 +157,12 @@ TEST(Shell, WhatBecameOfACommandShowsOnlyInItsResult) {
   fs::create_directory("tool");  // a folder of the program's name is not a program
   PathSetting path((dir.path() / "nowhere").string());
 
-  struct Case { std::string line; CommandResult::Outcome outcome; int status; std::string reason; };
+  struct Case {
+    std::string line;
+    CommandResult::Outcome outcome;
+    int status;
+    std::string reason;
+  };
   const Case cases[] = {
       {"fails x", CommandResult::kEnded, 3, ""},
       {"killed", CommandResult::kSignalled, 9, ""},

@@ -17,7 +17,7 @@ namespace patmap::platform {
 // hence the optionals.
 struct StructureRow {
   std::string_view name;  // lower case; stored upper case
-  const char* type;  // "c", "n" or "m"
+  const char* type;       // "c", "n" or "m"
   std::optional<int> len;
   std::optional<int> dec;
 };

@@ -159,7 +159,8 @@ std::string Table::Impl::memo_text(int i) {
     case MemoFile::ReadResult::kOk:
       return text;
     case MemoFile::ReadResult::kPastEnd:
-      report("memo block " + std::to_string(block) + " lies past the end of the memo file", dbt_path + ", field " + fields()[static_cast<std::size_t>(i)].name);
+      report("memo block " + std::to_string(block) + " lies past the end of the memo file",
+             dbt_path + ", field " + fields()[static_cast<std::size_t>(i)].name);
       return {};
     case MemoFile::ReadResult::kReadError:
       report("the memo file cannot be read", dbt_path);
@@ -172,8 +173,10 @@ void Table::Impl::flush(std::vector<Error>* later) {
   if (!open) return;
   if (Status s = dbf.flush(); !s.ok()) {
     Error e{"the table file cannot be written", dbf_path + s.in_parentheses()};
-    if (later) later->push_back(e);
-    else errors.report(e);
+    if (later)
+      later->push_back(e);
+    else
+      errors.report(e);
   }
   write_indexes(later);
 }
@@ -221,7 +224,8 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
   DbfProblem problem = parse_dbf_header(*file, layout);
   if (!problem.message.empty()) {
     m.unopened = path;
-    m.report("malformed table file: " + problem.message, problem.field.empty() ? path : path + ", field " + problem.field);
+    m.report("malformed table file: " + problem.message,
+             problem.field.empty() ? path : path + ", field " + problem.field);
     return;
   }
   m.name = std::string(name);

@@ -95,8 +95,7 @@ class Table {
   void create_from_structure(std::string_view new_name);
   // Creates an empty table with the given fields (and its memo file when one
   // is a memo field), replacing any file of that name. Does not open it.
-  static void create(FileSystem& fs, std::string_view name, const std::vector<FieldSpec>& fields,
-                     ErrorHandler& errors);
+  static void create(FileSystem& fs, std::string_view name, const std::vector<FieldSpec>& fields, ErrorHandler& errors);
 
   // --- structure ---------------------------------------------------------
   int field_count() const;

@@ -53,7 +53,8 @@ void Table::copy_to(std::string_view new_name) {
         std::string cell(static_cast<std::size_t>(f.width), ' ');
         if (!text.empty()) {
           std::string number = std::to_string(new_memo.append(text, &failure));
-          if (number.size() <= cell.size() && number != "0") cell.replace(cell.size() - number.size(), number.size(), number);
+          if (number.size() <= cell.size() && number != "0")
+            cell.replace(cell.size() - number.size(), number.size(), number);
         }
         rec.replace(static_cast<std::size_t>(m.offset(i)), cell.size(), cell);
       }

@@ -30,7 +30,8 @@ void Table::create_from_structure(std::string_view new_name) {
   if (!m.ensure_open()) return;
   const int f_name = m.find_field("FIELD_NAME"), f_type = m.find_field("FIELD_TYPE");
   const int f_len = m.find_field("FIELD_LEN"), f_dec = m.find_field("FIELD_DEC");
-  if (f_name < 0 || f_type < 0 || f_len < 0 || f_dec < 0 || !numeric_type(m.fields()[static_cast<std::size_t>(f_len)].type) ||
+  if (f_name < 0 || f_type < 0 || f_len < 0 || f_dec < 0 ||
+      !numeric_type(m.fields()[static_cast<std::size_t>(f_len)].type) ||
       !numeric_type(m.fields()[static_cast<std::size_t>(f_dec)].type)) {
     m.report("not a structure table", m.dbf_path);
     return;
@@ -78,8 +79,7 @@ void Table::create_from_structure(std::string_view new_name) {
   open(new_name);
 }
 
-void Table::create(FileSystem& fs, std::string_view name, const std::vector<FieldSpec>& fields,
-                   ErrorHandler& errors) {
+void Table::create(FileSystem& fs, std::string_view name, const std::vector<FieldSpec>& fields, ErrorHandler& errors) {
   const std::string path = with_extension(name, ".dbf");
   DbfProblem p = check_new_fields(fields);
   if (!p.message.empty()) {

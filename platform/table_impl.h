@@ -49,7 +49,9 @@ struct Table::Impl {
   std::int64_t cursor_recno = 0;
 
   // --- errors ---------------------------------------------------------------
-  void report(std::string message, std::string subject) { errors.report(Error{std::move(message), std::move(subject)}); }
+  void report(std::string message, std::string subject) {
+    errors.report(Error{std::move(message), std::move(subject)});
+  }
   std::string file_label() const {
     if (!dbf_path.empty()) return dbf_path;
     return unopened.empty() ? std::string("no table open") : unopened + " (not opened)";

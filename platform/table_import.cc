@@ -18,8 +18,8 @@ void Table::import_text(const std::string& path) {
   }
   if (!m.ensure_writable()) return;
   TextImport rule(static_cast<std::size_t>(m.fields().front().width),
-                    TextImport::piece_limit(static_cast<std::size_t>(m.dbf.layout().record_length - 1),
-                                            static_cast<std::size_t>(m.field_count())));
+                  TextImport::piece_limit(static_cast<std::size_t>(m.dbf.layout().record_length - 1),
+                                          static_cast<std::size_t>(m.field_count())));
   auto append = [&m](std::string_view text) {
     check_break();
     m.append_record();

@@ -38,7 +38,8 @@ std::string Table::Impl::parse_expression(std::string_view expression, Index& id
   std::size_t start = 0;
   while (true) {
     std::size_t plus = expression.find('+', start);
-    std::string part = upper(trim(expression.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start)));
+    std::string part =
+        upper(trim(expression.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start)));
     int f = find_field(part);
     if (part.empty()) return "invalid key expression \"" + std::string(expression) + "\"";
     if (f < 0) return "unknown field " + part + " in key expression";
@@ -64,7 +65,8 @@ void Table::Impl::fill(Index& idx) {
   std::vector<Index::Entry> entries;
   entries.reserve(static_cast<std::size_t>(dbf.count()));
   for (std::int64_t r = 1; r <= dbf.count(); ++r)
-    entries.push_back({std::string_view(keys).substr(static_cast<std::size_t>(r - 1) * k, k), static_cast<std::uint32_t>(r)});
+    entries.push_back(
+        {std::string_view(keys).substr(static_cast<std::size_t>(r - 1) * k, k), static_cast<std::uint32_t>(r)});
   idx.build(entries);
 }
 
@@ -79,8 +81,10 @@ void Table::Impl::write_index(Index& idx, std::vector<Error>* later) {
   if (!s.ok()) {
     fs.erase(idx.path);
     Error e{"the index file cannot be written", idx.path + s.in_parentheses()};
-    if (later) later->push_back(e);
-    else errors.report(e);
+    if (later)
+      later->push_back(e);
+    else
+      errors.report(e);
   }
 }
 
@@ -109,7 +113,8 @@ std::unique_ptr<Index> Table::Impl::load_index(std::string_view index_name) {
     if (!problem.empty()) problem = "its key expression does not fit the table: " + problem;
   }
   if (problem.empty() && idx->key_length != contents.key_length)
-    problem = "its key length " + std::to_string(contents.key_length) + " does not match the fields of " + idx->expression;
+    problem =
+        "its key length " + std::to_string(contents.key_length) + " does not match the fields of " + idx->expression;
   if (problem.empty()) {
     for (const auto& e : contents.entries)
       if (e.second < 1 || e.second > dbf.count()) {

@@ -30,7 +30,8 @@ void put32(std::string& s, std::size_t at, unsigned long v) {
 // A good table: fields NAME C 5, N N 3, ABS M 10 (header 129, records of 19), two records.
 std::string good_table(const TempDir& dir) {
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("good"), {{"name", 'C', 5, 0}, {"n", 'N', 3, 0}, {"abs", 'M', 10, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("good"), {{"name", 'C', 5, 0}, {"n", 'N', 3, 0}, {"abs", 'M', 10, 0}},
+                errors);
   Table t(errors, FileSystem::posix());
   t.open(dir.file("good"));
   t.append_blank();
@@ -77,7 +78,12 @@ TEST(MalformedTable, DamagedTableFilesAreReportedNamingTheFile) {
       {"record count beyond the end", with([](std::string& s) { put32(s, 4, 3); }), "record count", ""},
       {"huge record count", with([](std::string& s) { put32(s, 4, 0xFFFFFFFFul); }), "record count", ""},
       {"short records", good.substr(0, 129 + 19 + 7), "record count", ""},
-      {"0 fields", with([](std::string& s) { s = s.substr(0, 32) + "\x0D\x1A"; put16(s, 8, 33); put16(s, 10, 1); put32(s, 4, 0); }),
+      {"0 fields", with([](std::string& s) {
+         s = s.substr(0, 32) + "\x0D\x1A";
+         put16(s, 8, 33);
+         put16(s, 10, 1);
+         put32(s, 4, 0);
+       }),
        "no fields", ""},
   };
   for (const Case& c : cases) {
@@ -90,7 +96,9 @@ TEST(MalformedTable, DamagedTableFilesAreReportedNamingTheFile) {
     const Error& e = errors.seen[0];
     EXPECT_NE(e.message.find("malformed table file"), std::string::npos) << c.what << ": " << e.message;
     EXPECT_NE(e.message.find(c.message), std::string::npos) << c.what << ": " << e.message;
-    EXPECT_EQ(e.subject, std::string(c.field).empty() ? dir.file("bad.dbf") : dir.file("bad.dbf") + ", field " + c.field) << c.what;
+    EXPECT_EQ(e.subject,
+              std::string(c.field).empty() ? dir.file("bad.dbf") : dir.file("bad.dbf") + ", field " + c.field)
+        << c.what;
     // It behaves as an empty table with no fields.
     EXPECT_FALSE(t.is_open()) << c.what;
     EXPECT_EQ(t.field_count(), 0);
@@ -157,7 +165,8 @@ TEST(MalformedTable, BadMemoPointersAreReportedNamingTheMemoFile) {
   t.go_to(2);
   t.set_memo("abs", "second");
   t.close();
-  EXPECT_EQ(dir.read("bad.dbt"), "\x03\0\0\0"s + std::string(508, '\0') + "first\x1A" + std::string(506, '\0') + "second\x1A");
+  EXPECT_EQ(dir.read("bad.dbt"),
+            "\x03\0\0\0"s + std::string(508, '\0') + "first\x1A" + std::string(506, '\0') + "second\x1A");
   t.open(dir.file("bad"));
   t.go_to(2);
   EXPECT_EQ(t.text("abs"), "second");
@@ -218,8 +227,8 @@ TEST(MalformedTable, OtherWritersFilesAreRead) {
     d[17] = static_cast<char>(dec);
     return d;
   };
-  std::string file = h + desc("ipc", 'C', 4, 0) + desc("weight", 'F', 6, 2) + desc("day", 'D', 8, 0) + desc("ok", 'L', 1, 0) +
-                     "\x0D\0"s + " A01  -1.2520240131T";
+  std::string file = h + desc("ipc", 'C', 4, 0) + desc("weight", 'F', 6, 2) + desc("day", 'D', 8, 0) +
+                     desc("ok", 'L', 1, 0) + "\x0D\0"s + " A01  -1.2520240131T";
   dir.write("ipc.dbf", file);
   RecordingErrors errors;
   Table t(errors, FileSystem::posix());

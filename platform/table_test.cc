@@ -72,11 +72,11 @@ void write_rows(Table& t, const std::vector<Row>& rows) {
   }
 }
 
-const std::vector<Row> kTiRows = {
-    {"nr", "c", 10, -1},     {"patnr", "c", 15, -1}, {"ti", "c", 254, -1},   {"year", "n", 4, -1},
-    {"date", "c", 40, -1},   {"abs", "m", -1, -1},   {"applnr", "c", 10, -1}, {"filed", "c", 18, -1},
-    {"tc", "n", 2, -1},      {"nrinv", "n", 3, 0},   {"nrass", "n", 3, 0},   {"address", "c", 254, -1},
-    {"city", "c", 60, -1},   {"zip", "c", 20, -1},   {"country", "c", 60, -1}};
+const std::vector<Row> kTiRows = {{"nr", "c", 10, -1},     {"patnr", "c", 15, -1}, {"ti", "c", 254, -1},
+                                  {"year", "n", 4, -1},    {"date", "c", 40, -1},  {"abs", "m", -1, -1},
+                                  {"applnr", "c", 10, -1}, {"filed", "c", 18, -1}, {"tc", "n", 2, -1},
+                                  {"nrinv", "n", 3, 0},    {"nrass", "n", 3, 0},   {"address", "c", 254, -1},
+                                  {"city", "c", 60, -1},   {"zip", "c", 20, -1},   {"country", "c", 60, -1}};
 
 // Makes a table from structure rows, the way the program does.
 void make_table(const TempDir& dir, Table& t, const std::string& name, const std::vector<Row>& rows) {
@@ -94,14 +94,20 @@ TEST(TableFiles, StructureTableAndCreatedTablesAreDbaseThreeFiles) {
   RecordingErrors errors;
   Table t(errors, FileSystem::posix());
   t.create_structure(dir.file("temp"));
-  EXPECT_EQ(without_date(dir.read("temp.dbf")),
-            dbf_bytes(0x03, {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
-                      19, {}));
+  EXPECT_EQ(
+      without_date(dir.read("temp.dbf")),
+      dbf_bytes(
+          0x03,
+          {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
+          19, {}));
   write_rows(t, {{"line", "c", 10, 30}});
   t.flush();
-  EXPECT_EQ(without_date(dir.read("temp.dbf")),
-            dbf_bytes(0x03, {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
-                      19, {" line      c 10  30"}));
+  EXPECT_EQ(
+      without_date(dir.read("temp.dbf")),
+      dbf_bytes(
+          0x03,
+          {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
+          19, {" line      c 10  30"}));
   t.create_from_structure(dir.file("data"));
   ASSERT_TRUE(t.is_open());
   EXPECT_EQ(t.name(), dir.file("data"));
@@ -127,13 +133,23 @@ TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
   Table t(errors, FileSystem::posix());
   make_table(dir, t, "ti", kTiRows);
   std::string ti = dir.read("ti.dbf");
-  EXPECT_EQ(without_date(ti),
-            dbf_bytes(0x83,
-                      {{"NR", 'C', 10, 0}, {"PATNR", 'C', 15, 0}, {"TI", 'C', 254, 0}, {"YEAR", 'N', 4, 0},
-                       {"DATE", 'C', 40, 0}, {"ABS", 'M', 10, 0}, {"APPLNR", 'C', 10, 0}, {"FILED", 'C', 18, 0},
-                       {"TC", 'N', 2, 0}, {"NRINV", 'N', 3, 0}, {"NRASS", 'N', 3, 0}, {"ADDRESS", 'C', 254, 0},
-                       {"CITY", 'C', 60, 0}, {"ZIP", 'C', 20, 0}, {"COUNTRY", 'C', 60, 0}},
-                      764, {}));
+  EXPECT_EQ(without_date(ti), dbf_bytes(0x83,
+                                        {{"NR", 'C', 10, 0},
+                                         {"PATNR", 'C', 15, 0},
+                                         {"TI", 'C', 254, 0},
+                                         {"YEAR", 'N', 4, 0},
+                                         {"DATE", 'C', 40, 0},
+                                         {"ABS", 'M', 10, 0},
+                                         {"APPLNR", 'C', 10, 0},
+                                         {"FILED", 'C', 18, 0},
+                                         {"TC", 'N', 2, 0},
+                                         {"NRINV", 'N', 3, 0},
+                                         {"NRASS", 'N', 3, 0},
+                                         {"ADDRESS", 'C', 254, 0},
+                                         {"CITY", 'C', 60, 0},
+                                         {"ZIP", 'C', 20, 0},
+                                         {"COUNTRY", 'C', 60, 0}},
+                                        764, {}));
   EXPECT_EQ(dir.read("ti.dbt"), "\x01\0\0\0"s);
 
   // The first abstract of 600 characters stands at byte 512, 0x1A at 1112; the header then names block 3.
@@ -188,13 +204,20 @@ TEST(TableFiles, StructureRowsGiveTypesWidthsAndNames) {
   RecordingErrors errors;
   Table t(errors, FileSystem::posix());
   make_table(dir, t, "words",
-             {{"word", "c", 80, -1}, {"varname", "C", 10, -1}, {"patcount", "n", 6, 0}, {"wordcount", "n", 6, 0},
-              {"fwordcount", "N", 10, 5}, {"fullref", "m", 99, 7}});
-  EXPECT_EQ(without_date(dir.read("words.dbf")),
-            dbf_bytes(0x83,
-                      {{"WORD", 'C', 80, 0}, {"VARNAME", 'C', 10, 0}, {"PATCOUNT", 'N', 6, 0}, {"WORDCOUNT", 'N', 6, 0},
-                       {"FWORDCOUNT", 'N', 10, 5}, {"FULLREF", 'M', 10, 0}},
-                      1 + 80 + 10 + 6 + 6 + 10 + 10, {}));
+             {{"word", "c", 80, -1},
+              {"varname", "C", 10, -1},
+              {"patcount", "n", 6, 0},
+              {"wordcount", "n", 6, 0},
+              {"fwordcount", "N", 10, 5},
+              {"fullref", "m", 99, 7}});
+  EXPECT_EQ(without_date(dir.read("words.dbf")), dbf_bytes(0x83,
+                                                           {{"WORD", 'C', 80, 0},
+                                                            {"VARNAME", 'C', 10, 0},
+                                                            {"PATCOUNT", 'N', 6, 0},
+                                                            {"WORDCOUNT", 'N', 6, 0},
+                                                            {"FWORDCOUNT", 'N', 10, 5},
+                                                            {"FULLREF", 'M', 10, 0}},
+                                                           1 + 80 + 10 + 6 + 6 + 10 + 10, {}));
   // A bad row is reported and left out.
   t.create_structure(dir.file("temp"));
   write_rows(t, {{"a", "c", 5, -1}, {"b", "x", 5, -1}, {"c", "c", 0, -1}});
@@ -311,7 +334,7 @@ TEST(TablePosition, PastTheLastRecordEveryFieldReadsBlank) {
   t.skip();
   EXPECT_TRUE(t.eof());
   t.set_text("line", "nothing to change");  // no record here
-  t.skip(-1);  // back from the end: the last record
+  t.skip(-1);                               // back from the end: the last record
   EXPECT_EQ(t.recno(), 3);
   EXPECT_FALSE(t.eof());
   t.skip(-5);  // back past the first: stays on it
@@ -366,7 +389,8 @@ TEST(TablePosition, FilterIsRespectedByMovesSearchesAndSumButNotByGoTo) {
   EXPECT_TRUE(t.eof());
   t.set_filter({});  // no filter
   EXPECT_EQ(t.sum("count"), 2 + 4);
-  t.replace_all([](Table& r) { r.set_number("count", 7); }, [](const Table& r) { return r.text_view("ipc") == "C07D"; });
+  t.replace_all([](Table& r) { r.set_number("count", 7); },
+                [](const Table& r) { return r.text_view("ipc") == "C07D"; });
   EXPECT_EQ(t.sum("count"), 2 + 7);
   // Nothing admitted: go_top is past the end.
   t.set_filter([](const Table&) { return false; });
@@ -445,7 +469,8 @@ TEST(TablePack, AnEmptiedLineTableWritesNoRecords) {
 TEST(TableCopy, CopyToWritesEveryAdmittedRecordWithItsMemo) {
   TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("lit"), {{"nr", 'C', 10, 0}, {"fullref", 'M', 10, 0}, {"refnr", 'N', 10, 0}}, errors);
+  Table::create(FileSystem::posix(), dir.file("lit"),
+                {{"nr", 'C', 10, 0}, {"fullref", 'M', 10, 0}, {"refnr", 'N', 10, 0}}, errors);
   Table t(errors, FileSystem::posix());
   t.open(dir.file("lit"));
   t.append_blank();
@@ -491,10 +516,15 @@ TEST(TableCopy, CopyToWritesEveryAdmittedRecordWithItsMemo) {
 TEST(TableCopy, DelimitedCopyQuotesTextsAndTrimsNumbers) {
   TempDir dir;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("vos"), {{"id", 'N', 3, 0}, {"label", 'C', 12, 0}, {"x", 'N', 6, 2}, {"weight", 'N', 6, 2}}, errors);
+  Table::create(FileSystem::posix(), dir.file("vos"),
+                {{"id", 'N', 3, 0}, {"label", 'C', 12, 0}, {"x", 'N', 6, 2}, {"weight", 'N', 6, 2}}, errors);
   Table t(errors, FileSystem::posix());
   t.open(dir.file("vos"));
-  struct R { int id; const char* label; double x, w; };
+  struct R {
+    int id;
+    const char* label;
+    double x, w;
+  };
   for (R r : {R{1, "Alpha", 0.5, 1.111}, R{2, "", -1, 0.05}, R{123, "a \"q\", b", 2, 0}}) {
     t.append_blank();
     t.set_number("id", r.id);
@@ -555,13 +585,19 @@ TEST(TableImport, LinesBecomeRecordsByThePieceRules) {
       {"empty line", "a\r\n\r\nb\r\n", {"a", "", "b"}},
       {"lone LF and CR mix at the end", "a\n\r\r\n\x1A\r\n", {"a", "", ""}},
       {"0x1A after the last line end", "a\r\n\x1A", {"a", ""}},
-      {"0x1A inside a line", "a\x1A" "b\r\n", {"a\x1A" "b"}},
+      {"0x1A inside a line",
+       "a\x1A"
+       "b\r\n",
+       {"a\x1A"
+        "b"}},
       {"NUL cuts the rest of its piece", "ab\0cd\r\nef\r\n"s, {"ab", "ef"}},
       {"CR inside a line and bytes above 0x7F", "a\rb\t\xE9\r\n", {"a\rb\t\xE9"}},
       {"8000 characters", std::string(8000, 'x') + "\r\n", {x7690}},
       {"8713 characters", std::string(8713, 'x') + "\r\n", {x7690}},
       {"8714 characters: the LF is a piece of its own", std::string(8714, 'x') + "\r\n", {x7690, ""}},
-      {"20000 characters", std::string(20000, 'x') + "\r\nz\r\n", {x7690, x7690, std::string(20000 - 2 * 8715, 'x'), "z"}},
+      {"20000 characters",
+       std::string(20000, 'x') + "\r\nz\r\n",
+       {x7690, x7690, std::string(20000 - 2 * 8715, 'x'), "z"}},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -599,14 +635,16 @@ TEST(TableCache, ABoundedCacheWritesTheSameFile) {
     std::size_t saved = record_cache_limit();
     set_record_cache_limit(limit);
     RecordingErrors errors;
-    Table::create(FileSystem::posix(), dir.file("t"), {{"nr", 'C', 10, 0}, {"text", 'C', 300, 0}, {"n", 'N', 6, 0}}, errors);
+    Table::create(FileSystem::posix(), dir.file("t"), {{"nr", 'C', 10, 0}, {"text", 'C', 300, 0}, {"n", 'N', 6, 0}},
+                  errors);
     Table t(errors, FileSystem::posix());
     t.open(dir.file("t"));
     std::int64_t peak = 0;
     for (int i = 1; i <= 3000; ++i) {
       t.append_blank();
       t.set_text("nr", numbered("n", i));
-      if (i % 3 == 0) t.set_text("text", std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26)));
+      if (i % 3 == 0)
+        t.set_text("text", std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26)));
       t.set_number("n", i);
       if (i == 400 && limit < 65536) {  // the small cache has had to write records back already
         EXPECT_GT(std::filesystem::file_size(dir.file("t.dbf")), 32u * 4 + 2 + 100u * 317);

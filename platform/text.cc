@@ -224,7 +224,8 @@ std::size_t find_text(std::string_view text, std::string_view needle) {
   for (; i + 16 <= last + 1; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + m - 1));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, end))));
+    unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, end))));
     while (mask != 0) {
       const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
       if (std::memcmp(text.data() + i + bit + 1, needle.data() + 1, m - 2) == 0) return i + bit;
@@ -236,8 +237,6 @@ std::size_t find_text(std::string_view text, std::string_view needle) {
   return rest == std::string_view::npos ? rest : i + rest;
 }
 
-bool below_blank(std::string_view text) {
-  return text.empty() || static_cast<unsigned char>(text[0]) < 0x20;
-}
+bool below_blank(std::string_view text) { return text.empty() || static_cast<unsigned char>(text[0]) < 0x20; }
 
 }  // namespace patmap::platform

@@ -19,14 +19,17 @@ TEST(Text, SearchesCountFromOneAndGiveZeroWhenAbsent) {
 }
 
 TEST(Text, SubstringBoundaries) {
-  struct Case { std::string text; std::size_t start; long long len; std::string want; };
+  struct Case {
+    std::string text;
+    std::size_t start;
+    long long len;
+    std::string want;
+  };
   const Case cases[] = {
       {"abcdef", 0, 100, "abcdef"},  // position 0 reads as 1
-      {"abcdef", 1, 100, "abcdef"},
-      {"abcdef", 3, 2, "cd"},
-      {"abcdef", 6, 5, "f"},
-      {"abcdef", 7, 5, ""},          // past the end
-      {"abcdef", 2, 0, ""},          // length below 1
+      {"abcdef", 1, 100, "abcdef"}, {"abcdef", 3, 2, "cd"},
+      {"abcdef", 6, 5, "f"},        {"abcdef", 7, 5, ""},  // past the end
+      {"abcdef", 2, 0, ""},                                // length below 1
       {"abcdef", 2, -3, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(substr(c.text, c.start, c.len), c.want) << c.text << " " << c.start;
@@ -75,7 +78,12 @@ TEST(Text, ByteReplacementSeesTheWholeText) {
 }
 
 TEST(Text, NumberToText) {
-  struct Case { double v; int w; int d; std::string want; };
+  struct Case {
+    double v;
+    int w;
+    int d;
+    std::string want;
+  };
   const Case cases[] = {
       {0.61234, 8, 4, "  0.6123"},
       {0.61236, 8, 4, "  0.6124"},
@@ -134,7 +142,10 @@ TEST(Text, WholeNumberWithoutWidth) {
 
 TEST(Text, TextToNumber) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  struct Case { std::string text; double want; };
+  struct Case {
+    std::string text;
+    double want;
+  };
   const Case cases[] = {
       {" 2002</B>", 2002},
       {"\t 12ab3", 12},

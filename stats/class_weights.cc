@@ -20,7 +20,6 @@ namespace {
 // long, then the level's output files. Every total lives in the class table,
 // rounded as stored after each addition.
 void weigh_level(p::Env& env, p::Table& intclass, p::Table& classes, std::size_t level) {
-
   classes.set_filter([level](const p::Table& t) { return t.text_view("ipc").size() == level; });
   classes.go_top();
   // The key is the whole code field, trailing blanks included, so a lookup of

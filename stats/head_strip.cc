@@ -51,7 +51,8 @@ void head_strip_copy(p::FileSystem& fs, const HeadStripUse& use) {
     long n = in.read(chunk.data(), chunk.size());
     const std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
     std::size_t at = 0;
-    for (; at + kBlock <= size; at += kBlock) out.append(convert(std::string_view(chunk.data() + at, kBlock), use.conversion));
+    for (; at + kBlock <= size; at += kBlock)
+      out.append(convert(std::string_view(chunk.data() + at, kBlock), use.conversion));
     if (size == chunk.size()) continue;
     // Only the block that brings fewer than 512 bytes loses its trailing blanks.
     out.append(p::rtrim(convert(std::string_view(chunk.data() + at, size - at), use.conversion)));

@@ -66,8 +66,7 @@ TEST_F(HeadStrip, OnlyTheShortBlockLosesItsTrailingBlanks) {
   std::string full = "\nabc" + std::string(500, 'x') + std::string(12, ' ');  // 4 + 512 bytes
   EXPECT_EQ(copy(full, 4, "", BlockConversion::kNone), "abc" + std::string(500, 'x') + std::string(12, ' '));
   std::string longer = full + "tail   ";
-  EXPECT_EQ(copy(longer, 4, "", BlockConversion::kNone),
-            "abc" + std::string(500, 'x') + std::string(12, ' ') + "tail");
+  EXPECT_EQ(copy(longer, 4, "", BlockConversion::kNone), "abc" + std::string(500, 'x') + std::string(12, ' ') + "tail");
 }
 
 TEST_F(HeadStrip, MissingWorkFileGivesTheHeaderAlone) {

@@ -145,9 +145,8 @@ void patent_counts(const LocationTables& tables) {
       // The patent's other inventors at this location follow directly.
       do {
         temp2.skip();
-      } while (!temp2.eof() && p::equals_exact(temp2.text("nr"), page) &&
-               p::equals_exact(temp2.text("city"), city) && p::equals_exact(temp2.text("state"), state) &&
-               p::equals_exact(temp2.text("country"), country));
+      } while (!temp2.eof() && p::equals_exact(temp2.text("nr"), page) && p::equals_exact(temp2.text("city"), city) &&
+               p::equals_exact(temp2.text("state"), state) && p::equals_exact(temp2.text("country"), country));
     }
   }
 

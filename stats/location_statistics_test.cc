@@ -48,8 +48,7 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
     p::Table& ti = tables.area(2);
     p::Table& inv = tables.area(5);
     // n3 leaves `nrinv` blank.
-    const std::vector<std::pair<const char*, int>> patents = {
-        {"n1", 2}, {"n2", 0}, {"n3", -1}, {"n4", 7}, {"n110", 2}};
+    const std::vector<std::pair<const char*, int>> patents = {{"n1", 2}, {"n2", 0}, {"n3", -1}, {"n4", 7}, {"n110", 2}};
     for (const auto& [nr, count] : patents) {
       ti.append_blank();
       ti.set_text("nr", nr);
@@ -58,10 +57,8 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
     ti.create_index("nr", "nr", false);
     std::vector<Inventor> inventors = {
         {"n1", "Oslo", "ZZ", "NO"},  // two inventors of one patent abroad, whatever their states
-        {"n1", "Oslo", "", "NO"},
-        {"n2", "Oslo", "", "NO"},
-        {"n3", "Oslo", "", "NO"},
-        {"n9", "Oslo", "", "NO"},  // no patent record: no fraction and no patent
+        {"n1", "Oslo", "", "NO"},    {"n2", "Oslo", "", "NO"},
+        {"n3", "Oslo", "", "NO"},    {"n9", "Oslo", "", "NO"},  // no patent record: no fraction and no patent
         {"n2", "Dover", "DE", "US"},
     };
     for (int i = 0; i < 7; ++i) inventors.push_back({"n4", "Lima", "", "PE"});
@@ -95,10 +92,9 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
     rows.push_back(std::string(words.text_view("word")) + "|" + words.text("patcount") + "|" + words.text("wordcount") +
                    "|" + words.text("fwordcount"));
   // Seven additions of 1/7, each stored at 5 decimals, come to 1.00002.
-  EXPECT_EQ(rows, (std::vector<std::string>{"Dover DE, US|     1|     1|          ",
-                                            "Lima, PE|     1|     7|   1.00002",
-                                            "Oslo, NO|     3|     5|   1.00000",
-                                            "Quito, EC|      |     1|          "}));
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{"Dover DE, US|     1|     1|          ", "Lima, PE|     1|     7|   1.00002",
+                                      "Oslo, NO|     3|     5|   1.00000", "Quito, EC|      |     1|          "}));
 
   p::Table temp2(errors, p::FileSystem::posix());
   temp2.open("temp2");

@@ -1,5 +1,5 @@
-#include "platform/text.h"
 #include "platform/echo_session.h"
+#include "platform/text.h"
 #include "stats/head_strip.h"
 #include "stats/phases.h"
 

@@ -32,10 +32,9 @@ struct ClassRecord {
 };
 
 std::vector<p::FieldSpec> class_fields(int weight_decimals) {
-  return {{"IPC", 'C', 5, 0},     {"ID", 'N', 3, 0},
-          {"LABEL", 'C', 20, 0},  {"X", 'N', 6, 2},
-          {"Y", 'N', 6, 2},       {"WEIGHT", 'N', 4 + weight_decimals, weight_decimals},
-          {"COUNT", 'N', 6, 0},   {"CLUSTER", 'N', 4, 0}};
+  return {{"IPC", 'C', 5, 0},   {"ID", 'N', 3, 0},     {"LABEL", 'C', 20, 0},
+          {"X", 'N', 6, 2},     {"Y", 'N', 6, 2},      {"WEIGHT", 'N', 4 + weight_decimals, weight_decimals},
+          {"COUNT", 'N', 6, 0}, {"CLUSTER", 'N', 4, 0}};
 }
 
 // Writes "ipc.dbf" with `fields` and `records` (fields a record names but the
@@ -50,8 +49,12 @@ void make_class_table(const TempDir& dir, const std::vector<p::FieldSpec>& field
     t.append_blank();
     t.set_text("ipc", r.ipc);
     t.set_text("label", r.label);
-    for (auto [name, value] : {std::pair<const char*, double>{"id", r.id}, {"x", r.x}, {"y", r.y},
-                                {"weight", r.weight}, {"count", r.count}, {"cluster", r.cluster}})
+    for (auto [name, value] : {std::pair<const char*, double>{"id", r.id},
+                               {"x", r.x},
+                               {"y", r.y},
+                               {"weight", r.weight},
+                               {"count", r.count},
+                               {"cluster", r.cluster}})
       if (t.field_index(name) >= 0) t.set_number(name, value);
   }
   t.close();
@@ -118,8 +121,8 @@ TEST(ClassWeights, WorkedExampleAtBothLevels) {
   EXPECT_EQ(dir.read("ipc4.cls"), "  4\n  5");
 
   EXPECT_EQ(vos_rows(dir), (std::vector<std::string>{"A01|1.11|3|Alpha|1", "B62|0.00|0||1000", "C07|0.41|1|Gamma|1",
-                                                     "A01B|0.41|1|Delta|3", "A01K|0.41|1|Eps|3",
-                                                     "G06F|0.00|1||1000", "A0|0.00|4|Short|5"}));
+                                                     "A01B|0.41|1|Delta|3", "A01K|0.41|1|Eps|3", "G06F|0.00|1||1000",
+                                                     "A0|0.00|4|Short|5"}));
   EXPECT_EQ(dir.read("ipc.dbf"), ipc_before);
   EXPECT_TRUE(dir.exists("ipc.idx"));
   EXPECT_EQ(dir.read("temp.txt"), "\n  4\n  5");  // the last work file: the 4-character ids
@@ -141,14 +144,15 @@ TEST(ClassWeights, LookupRulesThresholdsAndLabels) {
                     {"Q01B", 21, "Qob", 0, 0, 0, 0, 5},
                     {"A0123", 30, "Long", 0, 0, 1.5, 2, 9}});
   const std::vector<std::vector<std::string>> pages = {
-      {"H01 5/00"},                // one row: +0.5; its blank 4th character hits no 4-character class
-      {"Q02A 1/00", "Q02B 2/00"},  // the same class twice: two shares of 1/3
-      {"Q01B 3/00"},               // no class Q01 at the 3-character level
+      {"H01 5/00"},                      // one row: +0.5; its blank 4th character hits no 4-character class
+      {"Q02A 1/00", "Q02B 2/00"},        // the same class twice: two shares of 1/3
+      {"Q01B 3/00"},                     // no class Q01 at the 3-character level
       rows_of("K05A 1/00", 27, "Z99Z"),  // 1/28 -> 0.036 -> 0.051: kept
       rows_of("K06A 1/00", 55, "Z99Z"),  // 1/56 -> 0.018
       rows_of("K06A 1/00", 57, "Z99Z"),  // + 1/58 -> 0.035 -> 0.050: zeroed
   };
-  for (std::size_t i = 0; i < pages.size(); ++i) dir.write(numbered("p", static_cast<long long>(i) + 1, ".htm"), class_page(pages[i]));
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    dir.write(numbered("p", static_cast<long long>(i) + 1, ".htm"), class_page(pages[i]));
 
   auto run = run_program(dir, "n\r");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -171,8 +175,8 @@ TEST(ClassWeights, LookupRulesThresholdsAndLabels) {
 
   EXPECT_EQ(vos_rows(dir), (std::vector<std::string>{"H01|0.585|1|Abcdef gh|1", "Q02|0.736|5|Say \"hi\", x\x1Ay|2",
                                                      "H01|0.000|0||1000", "K05|0.051|1|Kay|3", "K06|0.000|2|Kix|4",
-                                                     "M01|0.000|5||1000", "H01L|0.000|0||1000",
-                                                     "Q01B|0.585|1|Qob|5", "A0123|0.000|2|Long|9"}));
+                                                     "M01|0.000|5||1000", "H01L|0.000|0||1000", "Q01B|0.585|1|Qob|5",
+                                                     "A0123|0.000|2|Long|9"}));
 }
 
 TEST(ClassWeights, NoClassRowsAndALevelWithoutRecords) {

@@ -24,12 +24,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using patmap::testing::TempDir;
 using patmap::platform::bytes::get_le16;
 using patmap::platform::bytes::put_le16;
 using patmap::platform::bytes::put_le32;
+using patmap::testing::TempDir;
 
-std::string sample(const char* name) { return patmap::testing::read_file(patmap::testing::source_dir() / "samples" / name); }
+std::string sample(const char* name) {
+  return patmap::testing::read_file(patmap::testing::source_dir() / "samples" / name);
+}
 
 // The bundled files. The class table has the fields IPC, ID, LABEL, X, Y,
 // WEIGHT, COUNT and CLUSTER (descriptors at 32, 64, ..., 256, the end mark at
@@ -110,7 +112,8 @@ constexpr char kAbsent[] = "<absent>";
 UserFiles good_inputs() {
   const Samples& s = samples();
   UserFiles files{{"ipc.dbf", s.ipc}, {"cos_ipc3.dbf", s.cos3}, {"cos_ipc4.dbf", s.cos4}};
-  for (std::size_t i = 0; i < s.pages.size(); ++i) files[patmap::testing::numbered("p", static_cast<long long>(i) + 1, ".htm")] = s.pages[i];
+  for (std::size_t i = 0; i < s.pages.size(); ++i)
+    files[patmap::testing::numbered("p", static_cast<long long>(i) + 1, ".htm")] = s.pages[i];
   return files;
 }
 
@@ -136,32 +139,51 @@ std::vector<Case> cases() {
       {"header cut short", {{"ipc.dbf", s.ipc.substr(0, 100)}}, "ipc.dbf", "header is incomplete"},
       {"header length past the end",
        {{"ipc.dbf", edited(empty_table, [](std::string& b) { put_le16(b.data() + 8, 1024); })}},
-       "ipc.dbf", "header is incomplete"},
+       "ipc.dbf",
+       "header is incomplete"},
       {"record count beyond the file",
-       {{"ipc.dbf", edited(s.ipc, [](std::string& b) { put_le32(b.data() + 4, 1000); })}}, "ipc.dbf",
+       {{"ipc.dbf", edited(s.ipc, [](std::string& b) { put_le32(b.data() + 4, 1000); })}},
+       "ipc.dbf",
        "record count goes beyond the end of the file"},
-      {"records cut short", {{"ipc.dbf", s.ipc.substr(0, kIpcHeader + 400 * kIpcRecord + 50)}}, "ipc.dbf",
+      {"records cut short",
+       {{"ipc.dbf", s.ipc.substr(0, kIpcHeader + 400 * kIpcRecord + 50)}},
+       "ipc.dbf",
        "record count goes beyond the end of the file"},
-      {"field of width 0", {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b[96 + 16] = b[96 + 17] = '\0'; })}},
-       "ipc.dbf, field LABEL", "width 0"},
-      {"unknown field type", {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b[128 + 11] = 'Q'; })}},
-       "ipc.dbf, field X", "unknown field type Q"},
-      {"no end mark after the descriptors", {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b[288] = ' '; })}},
-       "ipc.dbf", "end mark"},
-      {"memo file missing", {{"ipc.dbf", notes.dbf}, {"ipc.dbt", kAbsent}}, "ipc.dbt",
+      {"field of width 0",
+       {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b[96 + 16] = b[96 + 17] = '\0'; })}},
+       "ipc.dbf, field LABEL",
+       "width 0"},
+      {"unknown field type",
+       {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b[128 + 11] = 'Q'; })}},
+       "ipc.dbf, field X",
+       "unknown field type Q"},
+      {"no end mark after the descriptors",
+       {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b[288] = ' '; })}},
+       "ipc.dbf",
+       "end mark"},
+      {"memo file missing",
+       {{"ipc.dbf", notes.dbf}, {"ipc.dbt", kAbsent}},
+       "ipc.dbt",
        "the memo file cannot be opened"},
-      {"memo file cut short", {{"ipc.dbf", notes.dbf}, {"ipc.dbt", notes.dbt.substr(0, 4 * 512)}},
-       "ipc.dbt, field NOTE", "lies past the end of the memo file"},
+      {"memo file cut short",
+       {{"ipc.dbf", notes.dbf}, {"ipc.dbt", notes.dbt.substr(0, 4 * 512)}},
+       "ipc.dbt, field NOTE",
+       "lies past the end of the memo file"},
       {"folder in place of the class table", {{"ipc.dbf", kFolder}}, "ipc.dbf", "is a folder"},
       // The pass works on its copy of the class table, where the field is missed.
       {"class table without weight",
        {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b.replace(192, 6, "HEFT\0\0", 6); })}},
-       "vos.dbf, field WEIGHT", "unknown field"},
-      {"matrix with fewer fields than classes", {{"cos_ipc3.dbf", first_fields(s.cos3, 10)}},
-       "cos_ipc3.dbf, no field number", "only dates or numerics can be added to numerics"},
+       "vos.dbf, field WEIGHT",
+       "unknown field"},
+      {"matrix with fewer fields than classes",
+       {{"cos_ipc3.dbf", first_fields(s.cos3, 10)}},
+       "cos_ipc3.dbf, no field number",
+       "only dates or numerics can be added to numerics"},
       // Rows past the last record read as similarity 0, without a message.
       {"matrix with fewer records than classes", {{"cos_ipc3.dbf", first_records(s.cos3, 10)}}, "", ""},
-      {"matrix cut short", {{"cos_ipc4.dbf", s.cos4.substr(0, s.cos4.size() / 2)}}, "cos_ipc4.dbf",
+      {"matrix cut short",
+       {{"cos_ipc4.dbf", s.cos4.substr(0, s.cos4.size() / 2)}},
+       "cos_ipc4.dbf",
        "record count goes beyond the end of the file"},
       {"folder in place of a matrix", {{"cos_ipc4.dbf", kFolder}}, "cos_ipc4.dbf", "is a folder"},
   };

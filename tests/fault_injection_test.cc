@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <new>
 #include <map>
+#include <new>
 #include <string>
 
 #include "app/run.h"
@@ -63,7 +63,7 @@ class Batch {
 
 struct Outcome {
   int status = -1;
-  long failures = 0;  // calls made to fail
+  long failures = 0;       // calls made to fail
   std::string transcript;  // what the headless console printed
   std::vector<std::string> notices;
   std::vector<std::string> unsound;
@@ -135,10 +135,10 @@ TEST_P(FaultInjection, EveryPointLeavesSoundFiles) {
       // Quit ends with 1 and is asked once (a second question would find no
       // answer: 130); Ignore goes on (or runs out of answers). 2 would be a
       // failure the program did not expect.
-      const bool expected = keys == &quit ? (o.status == 0 || o.status == 1)
-                                          : (o.status == 0 || o.status == 1 || o.status == 130);
-      EXPECT_TRUE(expected)
-          << patmap::testing::fs_call_name(injection.call) << " " << n << ", " << answer << ": status " << o.status;
+      const bool expected =
+          keys == &quit ? (o.status == 0 || o.status == 1) : (o.status == 0 || o.status == 1 || o.status == 130);
+      EXPECT_TRUE(expected) << patmap::testing::fs_call_name(injection.call) << " " << n << ", " << answer
+                            << ": status " << o.status;
       any = any || o.failures > 0;
     }
     if (!any) break;
@@ -149,18 +149,15 @@ TEST_P(FaultInjection, EveryPointLeavesSoundFiles) {
               std::strerror(injection.error), points);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, FaultInjection,
-                         ::testing::Values(Injection{FsCall::kWrite, ENOSPC, true}, Injection{FsCall::kWrite, EIO, false},
-                                           Injection{FsCall::kOpen, EACCES, false},
-                                           Injection{FsCall::kCreate, EACCES, false},
-                                           Injection{FsCall::kRead, EIO, false},
-                                           Injection{FsCall::kTruncate, EIO, false},
-                                           Injection{FsCall::kRename, EIO, false},
-                                           Injection{FsCall::kErase, EACCES, false}),
-                         [](const ::testing::TestParamInfo<Injection>& info) {
-                           return std::string(patmap::testing::fs_call_name(info.param.call)) +
-                                  (info.param.sticky ? "Sticky" : "Once");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FaultInjection,
+    ::testing::Values(Injection{FsCall::kWrite, ENOSPC, true}, Injection{FsCall::kWrite, EIO, false},
+                      Injection{FsCall::kOpen, EACCES, false}, Injection{FsCall::kCreate, EACCES, false},
+                      Injection{FsCall::kRead, EIO, false}, Injection{FsCall::kTruncate, EIO, false},
+                      Injection{FsCall::kRename, EIO, false}, Injection{FsCall::kErase, EACCES, false}),
+    [](const ::testing::TestParamInfo<Injection>& info) {
+      return std::string(patmap::testing::fs_call_name(info.param.call)) + (info.param.sticky ? "Sticky" : "Once");
+    });
 
 // A file the system will not let the program create or write: the question
 // says which file and gives the system's reason.
@@ -183,7 +180,8 @@ TEST(SystemErrors, TheQuestionGivesTheSystemsReason) {
     Outcome o = run_on(sample_batch(), disk, "n\r\rq");
     EXPECT_EQ(o.status, 1) << c.message;
     EXPECT_NE(o.transcript.find(std::string(c.message) + "\nQuit or Ignore?"), std::string::npos)
-        << c.message << "\n" << o.transcript.substr(0, 2000);
+        << c.message << "\n"
+        << o.transcript.substr(0, 2000);
     EXPECT_TRUE(o.unsound.empty()) << c.message << ": " << o.unsound.front();
   }
 }
@@ -198,8 +196,8 @@ TEST(SystemErrors, AFolderWithoutWritePermissionGivesTheSystemsReason) {
   patmap::testing::Launch launch;
   if (::geteuid() == 0) {
     // A copy of the program that nobody may run, wherever the build lies.
-    fs::permissions(bin.path(), perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                                    perms::others_exec);
+    fs::permissions(bin.path(),
+                    perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
     launch.program = bin.file("patmap");
     fs::copy_file(patmap::testing::patmap_binary(), launch.program);
     launch.as_nobody = true;
@@ -229,7 +227,8 @@ TEST(UnexpectedFailure, EveryTableIsClosedAndTheRunEndsWithStatus2) {
   };
   OutOfMemoryAt disk(patmap::platform::FileSystem::posix());
   std::string ti;
-  Outcome o = run_on(sample_batch(), disk, "n\r\r", [&ti](const fs::path& folder) { ti = read_file(folder / "ti.dbf"); });
+  Outcome o =
+      run_on(sample_batch(), disk, "n\r\r", [&ti](const fs::path& folder) { ti = read_file(folder / "ti.dbf"); });
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.notices, std::vector<std::string>{"patmap: run ended: unexpected failure: std::bad_alloc"});
   EXPECT_TRUE(o.unsound.empty()) << o.unsound.front();

@@ -31,7 +31,7 @@ void copy_samples(const TempDir& dir) {
 
 TEST(FolderEntries, PagesThatAreNotFilesGiveEmptyCopies) {
   TempDir dir;
-  fs::create_symlink("/dev/zero", dir.path() / "p1.htm");  // endless: read, it would fill the disk
+  fs::create_symlink("/dev/zero", dir.path() / "p1.htm");    // endless: read, it would fill the disk
   ASSERT_EQ(::mkfifo(dir.file("p2.htm").c_str(), 0600), 0);  // opened for reading, it would wait for a writer
   fs::create_directory(dir.path() / "p3.htm");
   dir.write("p4.htm", "four\n");

@@ -41,7 +41,7 @@ const std::string kKeys = "n\r\r";  // keep the pages, begin with page 1
 constexpr long long kPages = 40;
 
 enum Phase { kStartUp, kConversion, kExtraction, kLocations, kWeights, kDiversity, kEnded, kPhaseCount };
-const char* const kPhaseNames[kPhaseCount] = {"start-up",      "conversion", "extraction", "location statistics",
+const char* const kPhaseNames[kPhaseCount] = {"start-up",      "conversion", "extraction",   "location statistics",
                                               "class weights", "diversity",  "(ended first)"};
 
 // How far a run has come: the phase, and in it the page (conversion,
@@ -56,14 +56,13 @@ struct Progress {
 // (the files that every phase opens tell nothing).
 const std::map<std::string, Progress>& step_files() {
   static const std::map<std::string, Progress> files = {
-      {"data.dbf", {kExtraction, 0}},
-      {"list0.txt", {kLocations, 1}},    {"list.txt", {kLocations, 2}},    {"words.dbf", {kLocations, 3}},
-      {"temp2.dbf", {kLocations, 4}},    {"temp.txt", {kLocations, 5}},    {"cit_inv.txt", {kLocations, 6}},
-      {"word.idx", {kLocations, 7}},
-      {"vos.dbf", {kWeights, 1}},        {"ipc.idx", {kWeights, 2}},       {"labels.txt", {kWeights, 3}},
-      {"vos3.txt", {kWeights, 4}},       {"ipc3.vec", {kWeights, 5}},      {"ipc3.cls", {kWeights, 6}},
-      {"vos4.txt", {kWeights, 7}},       {"ipc4.vec", {kWeights, 8}},      {"ipc4.cls", {kWeights, 9}},
-      {"cos_ipc3.dbf", {kDiversity, 1}}, {"cos_ipc4.dbf", {kDiversity, 2}}, {"ipc_rao.txt", {kDiversity, 3}},
+      {"data.dbf", {kExtraction, 0}},    {"list0.txt", {kLocations, 1}},   {"list.txt", {kLocations, 2}},
+      {"words.dbf", {kLocations, 3}},    {"temp2.dbf", {kLocations, 4}},   {"temp.txt", {kLocations, 5}},
+      {"cit_inv.txt", {kLocations, 6}},  {"word.idx", {kLocations, 7}},    {"vos.dbf", {kWeights, 1}},
+      {"ipc.idx", {kWeights, 2}},        {"labels.txt", {kWeights, 3}},    {"vos3.txt", {kWeights, 4}},
+      {"ipc3.vec", {kWeights, 5}},       {"ipc3.cls", {kWeights, 6}},      {"vos4.txt", {kWeights, 7}},
+      {"ipc4.vec", {kWeights, 8}},       {"ipc4.cls", {kWeights, 9}},      {"cos_ipc3.dbf", {kDiversity, 1}},
+      {"cos_ipc4.dbf", {kDiversity, 2}}, {"ipc_rao.txt", {kDiversity, 3}},
   };
   return files;
 }
@@ -190,8 +189,8 @@ class Reference {
 };
 
 struct Stop {
-  Progress at;         // the page or step at which the signal comes
-  double later;        // and then this fraction of the phase's length in the clean run
+  Progress at;   // the page or step at which the signal comes
+  double later;  // and then this fraction of the phase's length in the clean run
   int signal;
 };
 
@@ -238,14 +237,30 @@ TEST(Interruption, EveryStopLeavesSoundFilesAndARunAfterItGivesTheSameOutputs) {
   // then run to the end. Later phases are stopped before earlier ones too, so
   // that a run meets what a stop further on has left behind.
   const Stop chains[][6] = {
-      {{{kConversion, 2}, 0, SIGINT}, {{kExtraction, 1}, 0, SIGKILL}, {{kLocations, 3}, 0, SIGTERM},
-       {{kWeights, 1}, 0, SIGKILL}, {{kDiversity, 1}, 0, SIGKILL}, {{kConversion, 2 * kPages / 3}, 0, SIGHUP}},
-      {{{kDiversity, 2}, .3, SIGINT}, {{kWeights, 3}, 0, SIGKILL}, {{kExtraction, kPages / 5}, 0, SIGKILL},
-       {{kConversion, kPages / 3}, 0, SIGTERM}, {{kLocations, 1}, 0, SIGKILL}, {{kExtraction, kPages}, 0, SIGTERM}},
-      {{{kExtraction, 2 * kPages / 5}, 0, SIGHUP}, {{kLocations, 5}, 0, SIGKILL}, {{kDiversity, 2}, .6, SIGKILL},
-       {{kConversion, kPages - 1}, 0, SIGKILL}, {{kWeights, 5}, 0, SIGTERM}, {{kExtraction, 4 * kPages / 5}, 0, SIGINT}},
-      {{{kWeights, 8}, 0, SIGHUP}, {{kDiversity, 2}, .45, SIGTERM}, {{kExtraction, 3 * kPages / 5}, 0, SIGKILL},
-       {{kLocations, 6}, 0, SIGINT}, {{kDiversity, 2}, .1, SIGKILL}, {{kWeights, 9}, 0, SIGKILL}},
+      {{{kConversion, 2}, 0, SIGINT},
+       {{kExtraction, 1}, 0, SIGKILL},
+       {{kLocations, 3}, 0, SIGTERM},
+       {{kWeights, 1}, 0, SIGKILL},
+       {{kDiversity, 1}, 0, SIGKILL},
+       {{kConversion, 2 * kPages / 3}, 0, SIGHUP}},
+      {{{kDiversity, 2}, .3, SIGINT},
+       {{kWeights, 3}, 0, SIGKILL},
+       {{kExtraction, kPages / 5}, 0, SIGKILL},
+       {{kConversion, kPages / 3}, 0, SIGTERM},
+       {{kLocations, 1}, 0, SIGKILL},
+       {{kExtraction, kPages}, 0, SIGTERM}},
+      {{{kExtraction, 2 * kPages / 5}, 0, SIGHUP},
+       {{kLocations, 5}, 0, SIGKILL},
+       {{kDiversity, 2}, .6, SIGKILL},
+       {{kConversion, kPages - 1}, 0, SIGKILL},
+       {{kWeights, 5}, 0, SIGTERM},
+       {{kExtraction, 4 * kPages / 5}, 0, SIGINT}},
+      {{{kWeights, 8}, 0, SIGHUP},
+       {{kDiversity, 2}, .45, SIGTERM},
+       {{kExtraction, 3 * kPages / 5}, 0, SIGKILL},
+       {{kLocations, 6}, 0, SIGINT},
+       {{kDiversity, 2}, .1, SIGKILL},
+       {{kWeights, 9}, 0, SIGKILL}},
   };
   std::map<Phase, std::map<int, int>> hits;  // phase -> signal -> stops
   for (const auto& chain : chains) {
@@ -303,8 +318,7 @@ TEST(Interruption, CtrlCInsideALargePageEndsPromptly) {
   StartedProgram program(dir, kKeys);
   // The copy's first piece on disk: the page is being converted.
   std::error_code ec;
-  while (!program.ended() && (fs::file_size(dir.path() / "p1.txt", ec) == 0 || ec))
-    std::this_thread::sleep_for(1ms);
+  while (!program.ended() && (fs::file_size(dir.path() / "p1.txt", ec) == 0 || ec)) std::this_thread::sleep_for(1ms);
   ASSERT_FALSE(program.ended());
   const Clock::time_point signalled = Clock::now();
   ::kill(program.pid(), SIGINT);

@@ -30,9 +30,7 @@ TEST(NumberList, HeadRulesAndLineEnds) {
   };
   const std::vector<Case> cases = {
       {"one record", {"5123456"}, "5123456\r\nx"},
-      {"a blank number after the first is an empty line",
-       {"5123456", "", "6000001"},
-       "5123456\r\n\r\n6000001\r\nx"},
+      {"a blank number after the first is an empty line", {"5123456", "", "6000001"}, "5123456\r\n\r\n6000001\r\nx"},
       {"a two-character first number loses its line end", {"12", "3456789"}, "123456789\r\nx"},
       {"a one-character first number takes in the second", {"1", "234", "567"}, "1234\r\n567\r\nx"},
       {"a blank first number disappears with its line", {"", "777"}, "777\r\nx"},

@@ -61,9 +61,9 @@ TEST(PageExtraction, EverySectionReachesItsTable) {
   EXPECT_EQ(joined("ass", {"nr", "ass", "assnr", "city", "state", "country"}), (Rows{"n1|Acme|  1|Delft||NL"}));
   EXPECT_EQ(joined("usclass", {"nr", "usclass", "classnr"}), (Rows{"n1|428/209|  1", "n1|428/210|  2"}));
   EXPECT_EQ(joined("intclass", {"nr", "intclass", "classnr"}), (Rows{"n1|A01B 1/00|  1"}));
-  EXPECT_EQ(joined("patref", {"nr", "patnr", "date", "name", "us", "refnr"}),
-            (Rows{"n1|4123456|   Jan., 1980|Smith et al.|Y|         1",
-                  "n1| 0 123 456 A1|Mar., 1990|EP|N|      1001"}));
+  EXPECT_EQ(
+      joined("patref", {"nr", "patnr", "date", "name", "us", "refnr"}),
+      (Rows{"n1|4123456|   Jan., 1980|Smith et al.|Y|         1", "n1| 0 123 456 A1|Mar., 1990|EP|N|      1001"}));
   EXPECT_EQ(joined("litref", {"nr", "ref", "refnr"}), (Rows{"n1|Jones, Handles, 1990|         1"}));
 }
 
@@ -121,8 +121,8 @@ TEST(PageExtraction, FirstAbstractLandsAtBlockOneOfTheMemoFile) {
 }
 
 TEST(PageExtraction, SerialNumberTooWideAsksAndIsStoredCutOrEndsTheRun) {
-  std::vector<std::string> page = {"Serial No.:", "", "<B>09/123,456789</B></TD></TR>", "Filed:", "",
-                                   "<b>September 12, 2001</b>"};
+  std::vector<std::string> page = {"Serial No.:", "", "<B>09/123,456789</B></TD></TR>",
+                                   "Filed:",      "", "<b>September 12, 2001</b>"};
   TempDir dir;
   dir.write("p1.htm", page_of(page));
   // Ignore for both values: each is stored cut to its field
@@ -149,8 +149,17 @@ TEST(PageExtraction, SerialNumberTooWideAsksAndIsStoredCutOrEndsTheRun) {
 // A page too large to be held in memory is read through the line table,
 // with the same rows as a page held in memory.
 TEST(PageExtraction, APageTooLargeToHoldGivesTheSameRows) {
-  std::vector<std::string> page = {"<HR>", "", "", " <B>7,654,321</B>", "June 5, 2001", "<font>A title</font>",
-                                   "Serial No.:", "", "<B>09/123456</B></TD></TR>", "Inventors:", "",
+  std::vector<std::string> page = {"<HR>",
+                                   "",
+                                   "",
+                                   " <B>7,654,321</B>",
+                                   "June 5, 2001",
+                                   "<font>A title</font>",
+                                   "Serial No.:",
+                                   "",
+                                   "<B>09/123456</B></TD></TR>",
+                                   "Inventors:",
+                                   "",
                                    "<B>Doe; John</B> (Springfield, IL);"};
   TempDir small, large;
   small.write("p1.htm", page_of(page));
@@ -167,9 +176,9 @@ TEST(PageExtraction, APageTooLargeToHoldGivesTheSameRows) {
 TEST(PageExtraction, LongLinesAreCutAndANulLosesTheRestOfItsBlock) {
   TempDir dir;
   std::string long_title(8000, 'x');
-  std::string page = page_of({"<HR>", "", "", "<B>1</B>", "May 1, 2001", "<font>" + long_title, "</font>",
-                              ">Abstract"}) +
-                     std::string("<P>kept\0lost\n</P>\n", 18);
+  std::string page =
+      page_of({"<HR>", "", "", "<B>1</B>", "May 1, 2001", "<font>" + long_title, "</font>", ">Abstract"}) +
+      std::string("<P>kept\0lost\n</P>\n", 18);
   dir.write("p1.htm", page);
   auto run = run_program(dir, "n\r\r");
   ASSERT_EQ(run.status, 0) << run.output;

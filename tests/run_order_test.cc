@@ -23,8 +23,8 @@ using patmap::testing::TempDir;
 // A downloader stand-in: records that it ran, leaves one page behind and
 // ends with `status`.
 void install_fake_downloader(const TempDir& dir, int status = 0) {
-  dir.write("patget.exe", "#!/bin/sh\necho ran > downloader-ran\nprintf 'fresh\\n' > p1.htm\nexit " +
-                              std::to_string(status) + "\n");
+  dir.write("patget.exe",
+            "#!/bin/sh\necho ran > downloader-ran\nprintf 'fresh\\n' > p1.htm\nexit " + std::to_string(status) + "\n");
   chmod(dir.file("patget.exe").c_str(), 0755);
 }
 
@@ -159,7 +159,10 @@ TEST(RunOrder, StartNumberZeroAndNegative) {
 }
 
 TEST(RunOrder, AGapInThePageNumbersIsToldOnStandardErrorOnly) {
-  struct Case { std::vector<std::string> pages; std::string notice; };
+  struct Case {
+    std::vector<std::string> pages;
+    std::string notice;
+  };
   const Case cases[] = {
       {{"p1", "p2", "p4"}, "page file p3.htm is missing; 1 later page file was not read."},
       {{"p1", "p2", "p4", "p9"}, "page file p3.htm is missing; 2 later page files were not read."},

@@ -26,8 +26,8 @@ namespace {
 const char kLeave[] = "\x1b[0m\x1b[?25h";
 
 bool same_settings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // The driver on the slave side of a fresh pseudo-terminal of 25 x 80.
@@ -118,7 +118,7 @@ TEST(Terminal, EntriesInRawModeThenTheTerminalIsGivenBack) {
   ASSERT_TRUE(run.wait_for("Question? ")) << run.output();
   EXPECT_FALSE(run.settings_now().c_lflag & ICANON);  // raw while the program runs
   EXPECT_FALSE(run.settings_now().c_lflag & ECHO);
-  EXPECT_TRUE(run.settings_now().c_lflag & ISIG);     // Ctrl-C still raises SIGINT
+  EXPECT_TRUE(run.settings_now().c_lflag & ISIG);  // Ctrl-C still raises SIGINT
   run.type("n");
   // The number field shows its default highlighted, the cursor on its first position.
   ASSERT_TRUE(run.wait_for("\x1b[7m         1\x1b[0m\x1b[K\x1b[17;49H")) << run.output();

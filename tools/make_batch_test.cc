@@ -31,7 +31,8 @@ int run_make_batch(const TempDir& dir, std::vector<std::string> args) {
 
 std::map<std::string, std::string> files_in(const fs::path& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename().string()] = read_file(entry.path());
+  for (const auto& entry : fs::directory_iterator(dir))
+    files[entry.path().filename().string()] = read_file(entry.path());
   return files;
 }
 
@@ -208,7 +209,13 @@ TEST(MakeBatch, RejectsBadArgumentsAndWritesNothing) {
   TempDir dir;
   const std::string d = dir.path();
   const std::vector<std::string> bad[] = {
-      {}, {d}, {d, "x"}, {d, "-1"}, {d, "3", "--seed"}, {d, "3", "--seed", "-1"}, {d, "3", "--start", "1x"},
+      {},
+      {d},
+      {d, "x"},
+      {d, "-1"},
+      {d, "3", "--seed"},
+      {d, "3", "--seed", "-1"},
+      {d, "3", "--start", "1x"},
       {d, "3", "extra"},
   };
   for (const auto& args : bad) EXPECT_EQ(run_make_batch(dir, args), 2) << ::testing::PrintToString(args);
@@ -245,8 +252,7 @@ TEST(SyntheticPage, PagesHoldWhatTheyClaimAndVary) {
 TEST(SyntheticPage, BundledSampleIsTheGeneratorsOutput) {
   fs::path samples = patmap::testing::source_dir() / "samples";
   int pages = 0;
-  for (const auto& entry : fs::directory_iterator(samples))
-    pages += entry.path().extension() == ".htm";
+  for (const auto& entry : fs::directory_iterator(samples)) pages += entry.path().extension() == ".htm";
   EXPECT_EQ(pages, kSamplePages);
   for (int n = 1; n <= kSamplePages; ++n) {
     const std::string name = numbered("p", n, ".htm");

@@ -49,33 +49,34 @@ class Rng {
 // checks every page for markers it does not claim.
 
 const char* const kSurnames[] = {
-    "Dykstra",  "Heuser",   "Doster",  "Oldham",   "Watts",     "Smith",   "Johnson",  "Miller",  "Nakamura",
-    "Tanaka",   "Suzuki",   "Kim",     "Lee",      "Park",      "Mueller", "Schmidt",  "Wagner",  "Jansen",
-    "de Vries", "van Dijk", "Bakker",  "Visser",   "Cohen",     "Levi",    "Mizrahi",  "Rossi",   "Dubois",
-    "Martin",   "Garcia",   "Nguyen",  "Wang",     "Chen",      "O'Brien", "Zaleski",  "Fischer", "Hoffmann",
-    "Svensson", "Virtanen", "Tremblay", "Okafor",  "Patel",     "Singh",   "Kowalski", "Novak",   "Ruff",
-    "Walzel",   "Evans",    "Radtke",  "Beuershausen", "Evenhaim", "Choi", "Yamamoto", "Sato",    "Goldberg"};
+    "Dykstra",  "Heuser",   "Doster",   "Oldham",       "Watts",    "Smith",   "Johnson",  "Miller",  "Nakamura",
+    "Tanaka",   "Suzuki",   "Kim",      "Lee",          "Park",     "Mueller", "Schmidt",  "Wagner",  "Jansen",
+    "de Vries", "van Dijk", "Bakker",   "Visser",       "Cohen",    "Levi",    "Mizrahi",  "Rossi",   "Dubois",
+    "Martin",   "Garcia",   "Nguyen",   "Wang",         "Chen",     "O'Brien", "Zaleski",  "Fischer", "Hoffmann",
+    "Svensson", "Virtanen", "Tremblay", "Okafor",       "Patel",    "Singh",   "Kowalski", "Novak",   "Ruff",
+    "Walzel",   "Evans",    "Radtke",   "Beuershausen", "Evenhaim", "Choi",    "Yamamoto", "Sato",    "Goldberg"};
 
-const char* const kGivenNames[] = {
-    "Mark W.",  "William", "Michael L.", "Theodore E.", "Jack T.", "Terry D.",  "Daniel E.", "Rodney B.",
-    "Hans",     "Ingrid",  "Pieter",     "Johannes",    "Anke",    "Hiroshi",   "Yuki",      "Takashi",
-    "Min-Soo",  "Ji-Hoon", "Seung Hwan", "Asaf",        "Yael",    "Dov",       "Marie",     "Jean-Luc",
-    "Giulia",   "Carlos",  "Mei",        "Wei",         "Linh",    "Christopher C.", "Susan M.", "Karen",
-    "Robert J.", "Elena",  "Olli",       "Sven",        "Priya",   "Tomasz",    "Ana",       "Kwame"};
+const char* const kGivenNames[] = {"Mark W.",    "William",   "Michael L.", "Theodore E.", "Jack T.", "Terry D.",
+                                   "Daniel E.",  "Rodney B.", "Hans",       "Ingrid",      "Pieter",  "Johannes",
+                                   "Anke",       "Hiroshi",   "Yuki",       "Takashi",     "Min-Soo", "Ji-Hoon",
+                                   "Seung Hwan", "Asaf",      "Yael",       "Dov",         "Marie",   "Jean-Luc",
+                                   "Giulia",     "Carlos",    "Mei",        "Wei",         "Linh",    "Christopher C.",
+                                   "Susan M.",   "Karen",     "Robert J.",  "Elena",       "Olli",    "Sven",
+                                   "Priya",      "Tomasz",    "Ana",        "Kwame"};
 
 struct UsCity {
   const char* city;
   const char* state;
 };
 const UsCity kUsCities[] = {
-    {"Kingwood", "TX"},       {"Spring", "TX"},       {"Houston", "TX"},     {"Austin", "TX"},
-    {"San Jose", "CA"},       {"Palo Alto", "CA"},    {"Sunnyvale", "CA"},   {"San Diego", "CA"},
-    {"New York", "NY"},       {"NEW YORK", "NY"},     {"Rochester", "NY"},   {"Chicago", "IL"},
-    {"Springfield", "IL"},    {"Naperville", "IL"},   {"Boston", "MA"},      {"Cambridge", "MA"},
-    {"Seattle", "WA"},        {"Redmond", "WA"},      {"Portland", "OR"},    {"Minneapolis", "MN"},
-    {"St. Paul", "MN"},       {"Ann Arbor", "MI"},    {"Princeton", "NJ"},   {"Pittsburgh", "PA"},
-    {"Atlanta", "GA"},        {"Raleigh", "NC"},      {"Boulder", "CO"},     {"Phoenix", "AZ"},
-    {"Madison", "WI"},        {"Columbus", "OH"},     {"Wilmington", "DE"},  {"Indianapolis", "IN"},
+    {"Kingwood", "TX"},       {"Spring", "TX"},        {"Houston", "TX"},    {"Austin", "TX"},
+    {"San Jose", "CA"},       {"Palo Alto", "CA"},     {"Sunnyvale", "CA"},  {"San Diego", "CA"},
+    {"New York", "NY"},       {"NEW YORK", "NY"},      {"Rochester", "NY"},  {"Chicago", "IL"},
+    {"Springfield", "IL"},    {"Naperville", "IL"},    {"Boston", "MA"},     {"Cambridge", "MA"},
+    {"Seattle", "WA"},        {"Redmond", "WA"},       {"Portland", "OR"},   {"Minneapolis", "MN"},
+    {"St. Paul", "MN"},       {"Ann Arbor", "MI"},     {"Princeton", "NJ"},  {"Pittsburgh", "PA"},
+    {"Atlanta", "GA"},        {"Raleigh", "NC"},       {"Boulder", "CO"},    {"Phoenix", "AZ"},
+    {"Madison", "WI"},        {"Columbus", "OH"},      {"Wilmington", "DE"}, {"Indianapolis", "IN"},
     {"Salt Lake City", "UT"}, {"The Woodlands", "TX"}, {"Midland", "MI"},    {"Armonk", "NY"}};
 
 struct AbroadCity {
@@ -84,21 +85,62 @@ struct AbroadCity {
 };
 // Post codes, Dutch and German spellings and Korean "-si" cities on purpose:
 // they are what the location normalisation folds.
-const AbroadCity kAbroadCities[] = {
-    {"80331 Munich", "DE"},       {"Munich", "DE"},         {"Erlangen", "DE"},          {"91058 Erlangen", "DE"},
-    {"Gottingen", "DE"},          {"G&ouml;ttingen", "DE"}, {"Bovenden Gottingen", "DE"}, {"70569 Stuttgart", "DE"},
-    {"Darmstadt", "DE"},          {"Ludwigshafen", "DE"},   {"Berlin", "DE"},            {"12489 Berlin", "DE"},
-    {"Eindhoven", "NL"},          {"5656 AA Eindhoven", "NL"}, {"'s-Gravenhage", "NL"},  {"Den Haag", "NL"},
-    {"Delft", "NL"},              {"2628 CD Delft", "NL"},  {"'s-Hertogenbosch", "NL"},  {"'s-Gravenzande", "NL"},
-    {"Amsterdam", "NL"},          {"1012 AB Amsterdam", "NL"}, {"Nijmegen", "NL"},       {"de Bilt", "NL"},
-    {"Suwon-si", "KR"},           {"Suwon-Si", "KR"},       {"Seoul", "KR"},             {"Yongin-si, Gyeonggi-do", "KR"},
-    {"Daejeon", "KR"},            {"Seongnam-si", "KR"},    {"16677 Suwon-Si", "KR"},    {"Tokyo", "JP"},
-    {"Osaka", "JP"},              {"Kawasaki", "JP"},       {"Yokohama", "JP"},          {"Kyoto", "JP"},
-    {"Haifa", "IL"},              {"Tel Aviv", "IL"},       {"Jerusalem", "IL"},         {"Herzliya", "IL"},
-    {"Ra'anana", "IL"},           {"Rehovot", "IL"},        {"Paris", "FR"},             {"Grenoble", "FR"},
-    {"London", "GB"},             {"Cambridge", "GB"},      {"Toronto", "CA"},           {"Waterloo", "CA"},
-    {"Basel", "CH"},              {"Zurich", "CH"},         {"Stockholm", "SE"},         {"Lund", "SE"},
-    {"Espoo", "FI"},              {"Hsinchu", "TW"},        {"Beijing", "CN"},           {"Milan", "IT"}};
+const AbroadCity kAbroadCities[] = {{"80331 Munich", "DE"},
+                                    {"Munich", "DE"},
+                                    {"Erlangen", "DE"},
+                                    {"91058 Erlangen", "DE"},
+                                    {"Gottingen", "DE"},
+                                    {"G&ouml;ttingen", "DE"},
+                                    {"Bovenden Gottingen", "DE"},
+                                    {"70569 Stuttgart", "DE"},
+                                    {"Darmstadt", "DE"},
+                                    {"Ludwigshafen", "DE"},
+                                    {"Berlin", "DE"},
+                                    {"12489 Berlin", "DE"},
+                                    {"Eindhoven", "NL"},
+                                    {"5656 AA Eindhoven", "NL"},
+                                    {"'s-Gravenhage", "NL"},
+                                    {"Den Haag", "NL"},
+                                    {"Delft", "NL"},
+                                    {"2628 CD Delft", "NL"},
+                                    {"'s-Hertogenbosch", "NL"},
+                                    {"'s-Gravenzande", "NL"},
+                                    {"Amsterdam", "NL"},
+                                    {"1012 AB Amsterdam", "NL"},
+                                    {"Nijmegen", "NL"},
+                                    {"de Bilt", "NL"},
+                                    {"Suwon-si", "KR"},
+                                    {"Suwon-Si", "KR"},
+                                    {"Seoul", "KR"},
+                                    {"Yongin-si, Gyeonggi-do", "KR"},
+                                    {"Daejeon", "KR"},
+                                    {"Seongnam-si", "KR"},
+                                    {"16677 Suwon-Si", "KR"},
+                                    {"Tokyo", "JP"},
+                                    {"Osaka", "JP"},
+                                    {"Kawasaki", "JP"},
+                                    {"Yokohama", "JP"},
+                                    {"Kyoto", "JP"},
+                                    {"Haifa", "IL"},
+                                    {"Tel Aviv", "IL"},
+                                    {"Jerusalem", "IL"},
+                                    {"Herzliya", "IL"},
+                                    {"Ra'anana", "IL"},
+                                    {"Rehovot", "IL"},
+                                    {"Paris", "FR"},
+                                    {"Grenoble", "FR"},
+                                    {"London", "GB"},
+                                    {"Cambridge", "GB"},
+                                    {"Toronto", "CA"},
+                                    {"Waterloo", "CA"},
+                                    {"Basel", "CH"},
+                                    {"Zurich", "CH"},
+                                    {"Stockholm", "SE"},
+                                    {"Lund", "SE"},
+                                    {"Espoo", "FI"},
+                                    {"Hsinchu", "TW"},
+                                    {"Beijing", "CN"},
+                                    {"Milan", "IT"}};
 
 struct Company {
   const char* name;
@@ -164,43 +206,130 @@ const int kUsMainClasses[] = {73,  81,  106, 117, 166, 175, 257, 264, 280, 307, 
 
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
-const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-const char* const kAdjectives[] = {
-    "first",   "second",  "third",     "conductive", "flexible", "rotary",   "thermal",  "optical",  "digital",
-    "porous",  "liquid",  "adjacent",  "upper",      "lower",    "outer",    "inner",    "modular",  "annular",
-    "elongated", "planar", "hydraulic", "magnetic",  "dielectric", "polymeric", "aqueous", "wireless", "redundant",
-    "primary", "auxiliary", "removable", "transparent", "resilient", "composite", "tubular", "cylindrical"};
-const char* const kNouns[] = {
-    "substrate", "semiconductor device", "drill bit", "cutter",  "controller",  "signal",    "data packet",
-    "network node", "polymer composition", "catalyst", "housing", "sensor",   "electrode", "membrane",
-    "valve",     "rotor",     "image",     "pixel",     "memory cell", "compound",  "antibody",  "layer",
-    "coating",   "fiber",     "channel",   "frame",     "module",    "interface", "processor", "circuit",
-    "transistor", "battery",  "lens",      "light beam", "fluid",    "pump",      "gear",      "shaft",
-    "bearing",   "engine",    "vehicle",   "display panel", "receiver", "transmitter", "antenna", "blade",
-    "nozzle",    "filter",    "carrier",   "bracket",   "spring",    "piston",    "chamber",   "waveguide",
-    "encoder",   "buffer",    "register",  "solvent",   "emulsion",  "resin",     "formation", "borehole"};
-const char* const kVerbs[] = {
-    "is coupled to", "is disposed on", "is configured to receive", "extends from", "communicates with",
-    "is formed in", "is mounted on", "controls", "engages", "surrounds", "supports", "is connected to",
-    "transmits", "stores", "detects", "regulates", "is bonded to", "overlies", "is spaced apart from",
-    "cooperates with", "is adapted to rotate relative to", "receives"};
-const char* const kGerunds[] = {"forming", "controlling", "measuring", "producing", "detecting", "treating",
-                                "transmitting", "coating", "drilling", "encoding", "cooling", "aligning"};
-const char* const kJournals[] = {
-    "IEEE Transactions on Electron Devices", "Journal of Applied Physics", "Nature", "Applied Physics Letters",
-    "J. Org. Chem.", "Proc. Natl. Acad. Sci. USA", "Communications of the ACM", "J. Am. Chem. Soc.",
-    "Optics Letters", "Tetrahedron Letters", "SPE Drilling Engineering", "Journal of Immunology",
-    "IBM Technical Disclosure Bulletin", "Electronics Letters"};
-const char* const kFirms[] = {"Blakely, Sokoloff, Taylor & Zafman LLP", "Fish & Richardson P.C.",
-                              "Finnegan, Henderson, Farabow, Garrett & Dunner", "Trask Britt",
-                              "Oblon, Spivak, McClelland, Maier & Neustadt, P.C.", "Kenyon & Kenyon",
-                              "Sughrue Mion, PLLC", "Birch, Stewart, Kolasch & Birch, LLP"};
-const char* const kDescriptionHeadings[] = {
-    "BACKGROUND OF THE INVENTION", "1. Field of the Invention", "2. Description of Related Art",
-    "SUMMARY OF THE INVENTION", "BRIEF DESCRIPTION OF THE DRAWINGS",
-    "DETAILED DESCRIPTION OF THE PREFERRED EMBODIMENTS", "EXAMPLES", "INDUSTRIAL APPLICABILITY"};
+const char* const kAdjectives[] = {"first",       "second",    "third",     "conductive", "flexible",   "rotary",
+                                   "thermal",     "optical",   "digital",   "porous",     "liquid",     "adjacent",
+                                   "upper",       "lower",     "outer",     "inner",      "modular",    "annular",
+                                   "elongated",   "planar",    "hydraulic", "magnetic",   "dielectric", "polymeric",
+                                   "aqueous",     "wireless",  "redundant", "primary",    "auxiliary",  "removable",
+                                   "transparent", "resilient", "composite", "tubular",    "cylindrical"};
+const char* const kNouns[] = {"substrate",
+                              "semiconductor device",
+                              "drill bit",
+                              "cutter",
+                              "controller",
+                              "signal",
+                              "data packet",
+                              "network node",
+                              "polymer composition",
+                              "catalyst",
+                              "housing",
+                              "sensor",
+                              "electrode",
+                              "membrane",
+                              "valve",
+                              "rotor",
+                              "image",
+                              "pixel",
+                              "memory cell",
+                              "compound",
+                              "antibody",
+                              "layer",
+                              "coating",
+                              "fiber",
+                              "channel",
+                              "frame",
+                              "module",
+                              "interface",
+                              "processor",
+                              "circuit",
+                              "transistor",
+                              "battery",
+                              "lens",
+                              "light beam",
+                              "fluid",
+                              "pump",
+                              "gear",
+                              "shaft",
+                              "bearing",
+                              "engine",
+                              "vehicle",
+                              "display panel",
+                              "receiver",
+                              "transmitter",
+                              "antenna",
+                              "blade",
+                              "nozzle",
+                              "filter",
+                              "carrier",
+                              "bracket",
+                              "spring",
+                              "piston",
+                              "chamber",
+                              "waveguide",
+                              "encoder",
+                              "buffer",
+                              "register",
+                              "solvent",
+                              "emulsion",
+                              "resin",
+                              "formation",
+                              "borehole"};
+const char* const kVerbs[] = {"is coupled to",
+                              "is disposed on",
+                              "is configured to receive",
+                              "extends from",
+                              "communicates with",
+                              "is formed in",
+                              "is mounted on",
+                              "controls",
+                              "engages",
+                              "surrounds",
+                              "supports",
+                              "is connected to",
+                              "transmits",
+                              "stores",
+                              "detects",
+                              "regulates",
+                              "is bonded to",
+                              "overlies",
+                              "is spaced apart from",
+                              "cooperates with",
+                              "is adapted to rotate relative to",
+                              "receives"};
+const char* const kGerunds[] = {"forming",      "controlling", "measuring", "producing", "detecting", "treating",
+                                "transmitting", "coating",     "drilling",  "encoding",  "cooling",   "aligning"};
+const char* const kJournals[] = {"IEEE Transactions on Electron Devices",
+                                 "Journal of Applied Physics",
+                                 "Nature",
+                                 "Applied Physics Letters",
+                                 "J. Org. Chem.",
+                                 "Proc. Natl. Acad. Sci. USA",
+                                 "Communications of the ACM",
+                                 "J. Am. Chem. Soc.",
+                                 "Optics Letters",
+                                 "Tetrahedron Letters",
+                                 "SPE Drilling Engineering",
+                                 "Journal of Immunology",
+                                 "IBM Technical Disclosure Bulletin",
+                                 "Electronics Letters"};
+const char* const kFirms[] = {"Blakely, Sokoloff, Taylor & Zafman LLP",
+                              "Fish & Richardson P.C.",
+                              "Finnegan, Henderson, Farabow, Garrett & Dunner",
+                              "Trask Britt",
+                              "Oblon, Spivak, McClelland, Maier & Neustadt, P.C.",
+                              "Kenyon & Kenyon",
+                              "Sughrue Mion, PLLC",
+                              "Birch, Stewart, Kolasch & Birch, LLP"};
+const char* const kDescriptionHeadings[] = {"BACKGROUND OF THE INVENTION",
+                                            "1. Field of the Invention",
+                                            "2. Description of Related Art",
+                                            "SUMMARY OF THE INVENTION",
+                                            "BRIEF DESCRIPTION OF THE DRAWINGS",
+                                            "DETAILED DESCRIPTION OF THE PREFERRED EMBODIMENTS",
+                                            "EXAMPLES",
+                                            "INDUSTRIAL APPLICABILITY"};
 
 // ---------------------------------------------------------------------------
 
@@ -361,8 +490,8 @@ std::string PageBuilder::sentence() {
       return cat({"As shown in FIG. ", str(rng_.range(1, 12)), ", the ", noun_phrase(), " ", verb(), " the ",
                   noun_phrase(), " at a distance of about ", str(rng_.range(1, 500)), " micrometers."});
     case 4:
-      return cat({"It is an object of the present invention to provide ", a_noun(), " which ", verb(), " ",
-                  a_noun(), " without ", rng_.pick(kGerunds), " the ", noun_phrase(), "."});
+      return cat({"It is an object of the present invention to provide ", a_noun(), " which ", verb(), " ", a_noun(),
+                  " without ", rng_.pick(kGerunds), " the ", noun_phrase(), "."});
     default:
       return cat({"The ", noun_phrase(), " may be made of ", a_noun(), " having a thickness of ",
                   str(rng_.range(1, 99)), ".", str(rng_.range(0, 9)), " mm, and the ", noun_phrase(), " ", verb(),
@@ -382,8 +511,8 @@ std::string PageBuilder::sentences(int count) {
 std::string PageBuilder::ipc_class() {
   // Most classes of a patent share its first subclass; the others are spread.
   std::string code = rng_.percent(60) ? ipc_home_ : rng_.pick(kIpcSubclasses);
-  static const char* const kSubgroups[] = {"00", "02", "04", "06", "08", "10", "12", "14", "16", "18", "20", "22",
-                                           "24", "26", "28", "30", "32", "34", "36", "38", "40", "42", "44", "46",
+  static const char* const kSubgroups[] = {"00", "02", "04", "06", "08", "10", "12", "14", "16",  "18",  "20", "22",
+                                           "24", "26", "28", "30", "32", "34", "36", "38", "40",  "42",  "44", "46",
                                            "48", "50", "56", "60", "64", "68", "70", "80", "567", "1335"};
   return cat({code, " ", str(rng_.range(1, 99)), "/", rng_.pick(kSubgroups)});
 }
@@ -410,9 +539,9 @@ std::string PageBuilder::other_reference() {
                   str(rng_.range(1970, year_ - 1)), "."});
       break;
     default:
-      text = cat({surname(), ", \"", title, "\", Proceedings of the ", str(rng_.range(2, 40)),
-                  "th International Conference on ", capitalised(plural(noun())), ", pp. ", str(rng_.range(1, 900)),
-                  "."});
+      text =
+          cat({surname(), ", \"", title, "\", Proceedings of the ", str(rng_.range(2, 40)),
+               "th International Conference on ", capitalised(plural(noun())), ", pp. ", str(rng_.range(1, 900)), "."});
   }
   // Now and then a long one, which needs more than the field's 254 characters.
   if (rng_.percent(12)) text += " Summary: " + sentences(static_cast<int>(rng_.range(3, 5)));
@@ -460,12 +589,39 @@ void PageBuilder::plan() {
 
 std::string PageBuilder::manifest() const {
   const Counts& c = counts_;
-  return cat({"<!-- synthetic seed=", std::to_string(seed_), " page=", str(number_),
-              " kind=", grant_ ? "grant" : "application", " number=", doc_number_, " hr=1 title=1",
-              " abstract=", str(c.abstract), " inventors=", str(c.inventors), " address=", str(c.address),
-              " assignee=", str(c.assignee), " serial=", str(c.serial), " filed=", str(c.filed),
-              " usclass=", str(c.usclass), " intclass=", str(c.intclass), " usref=", str(c.usref),
-              " foreignref=", str(c.foreignref), " otherref=", str(c.otherref), " crlf=", crlf_ ? "1" : "0",
+  return cat({"<!-- synthetic seed=",
+              std::to_string(seed_),
+              " page=",
+              str(number_),
+              " kind=",
+              grant_ ? "grant" : "application",
+              " number=",
+              doc_number_,
+              " hr=1 title=1",
+              " abstract=",
+              str(c.abstract),
+              " inventors=",
+              str(c.inventors),
+              " address=",
+              str(c.address),
+              " assignee=",
+              str(c.assignee),
+              " serial=",
+              str(c.serial),
+              " filed=",
+              str(c.filed),
+              " usclass=",
+              str(c.usclass),
+              " intclass=",
+              str(c.intclass),
+              " usref=",
+              str(c.usref),
+              " foreignref=",
+              str(c.foreignref),
+              " otherref=",
+              str(c.otherref),
+              " crlf=",
+              crlf_ ? "1" : "0",
               " -->"});
 }
 
@@ -506,8 +662,9 @@ void PageBuilder::head() {
   line("<BODY BGCOLOR=\"#FFFFFF\">");
   line("<A NAME=\"top\"></A>");
   line("<CENTER>");
-  line("<IMG SRC=\"/netaicon/PTO/patfthdr.gif\" ALT=\"[US Patent & Trademark Office, Patent Full Text and "
-       "Image Database]\">");
+  line(
+      "<IMG SRC=\"/netaicon/PTO/patfthdr.gif\" ALT=\"[US Patent & Trademark Office, Patent Full Text and "
+      "Image Database]\">");
   line("<BR>");
   line("<TABLE>");
   line("<TR><TD ALIGN=\"CENTER\">");
@@ -522,21 +679,24 @@ void PageBuilder::head() {
   }
   line("</TD></TR>");
   line("<TR><TD ALIGN=\"CENTER\">");
-  line(cat({"<A HREF=\"https://certifiedcopycenter.uspto.gov/other/patft/view.html?backUrl1=http%3A//patft.uspto.gov/"
-            "netacgi/nph-Parser?Sect1%3DPTO1%26Sect2%3DHITOFF%26d%3DPALL%26p%3D1%26u%3D%25252Fnetahtml%25252FPTO%25252F"
-            "srchnum.htm%26r%3D1%26f%3DG%26l%3D50%26s1%3D",
-            doc_number_, ".PN.%26OS%3DPN%2F", doc_number_, "&backLabel1=Back%20to%20Document%3A%20", doc_number_,
-            "\"><IMG BORDER=\"0\" SRC=\"/netaicon/PTO/cart.gif\" VALIGN=\"MIDDLE\" ALT=\"[View Shopping Cart]\"></A>"}));
-  line(cat({"<A HREF=\"https://certifiedcopycenter.uspto.gov/other/patft/order.html?docNumber=", doc_number_,
-            "&backUrl1=http%3A//patft.uspto.gov/netacgi/nph-Parser?Sect1%3DPTO1%26Sect2%3DHITOFF%26d%3DPALL%26p%3D1\">"}));
+  line(
+      cat({"<A HREF=\"https://certifiedcopycenter.uspto.gov/other/patft/view.html?backUrl1=http%3A//patft.uspto.gov/"
+           "netacgi/nph-Parser?Sect1%3DPTO1%26Sect2%3DHITOFF%26d%3DPALL%26p%3D1%26u%3D%25252Fnetahtml%25252FPTO%25252F"
+           "srchnum.htm%26r%3D1%26f%3DG%26l%3D50%26s1%3D",
+           doc_number_, ".PN.%26OS%3DPN%2F", doc_number_, "&backLabel1=Back%20to%20Document%3A%20", doc_number_,
+           "\"><IMG BORDER=\"0\" SRC=\"/netaicon/PTO/cart.gif\" VALIGN=\"MIDDLE\" ALT=\"[View Shopping Cart]\"></A>"}));
+  line(cat(
+      {"<A HREF=\"https://certifiedcopycenter.uspto.gov/other/patft/order.html?docNumber=", doc_number_,
+       "&backUrl1=http%3A//patft.uspto.gov/netacgi/nph-Parser?Sect1%3DPTO1%26Sect2%3DHITOFF%26d%3DPALL%26p%3D1\">"}));
   line("<IMG BORDER=\"0\" SRC=\"/netaicon/PTO/order.gif\" VALIGN=\"MIDDLE\" ALT=\"[Add to Shopping Cart]\"></A>");
   line("</TD></TR>");
   line("</TABLE>");
   line("</CENTER>");
   line("<TABLE WIDTH=\"100%\">");
   line("<TR><TD ALIGN=\"LEFT\" WIDTH=\"50%\">&nbsp;</TD>");
-  line("<TD ALIGN=\"RIGHT\" VALIGN=\"BOTTOM\" WIDTH=\"50%\"><FONT SIZE=\"-1\">( <STRONG>1</STRONG></FONT> "
-       "<FONT SIZE=-2>of</FONT> <STRONG><FONT SIZE=-1>1</STRONG> )</FONT></TD></TR></TABLE>");
+  line(
+      "<TD ALIGN=\"RIGHT\" VALIGN=\"BOTTOM\" WIDTH=\"50%\"><FONT SIZE=\"-1\">( <STRONG>1</STRONG></FONT> "
+      "<FONT SIZE=-2>of</FONT> <STRONG><FONT SIZE=-1>1</STRONG> )</FONT></TD></TR></TABLE>");
 }
 
 // The first "<HR>" of the page; its third line after is the number line, a
@@ -551,8 +711,9 @@ void PageBuilder::header() {
   line("</B></TD>");
   line("</TR>");
   if (!grant_) {
-    line("<TR><TD VALIGN=\"TOP\" ALIGN=\"LEFT\" WIDTH=\"50%\"><B>Kind Code</B></TD><TD ALIGN=\"RIGHT\" "
-         "WIDTH=\"50%\"><B>A1</B></TD></TR>");
+    line(
+        "<TR><TD VALIGN=\"TOP\" ALIGN=\"LEFT\" WIDTH=\"50%\"><B>Kind Code</B></TD><TD ALIGN=\"RIGHT\" "
+        "WIDTH=\"50%\"><B>A1</B></TD></TR>");
   }
   line("<TR><TD ALIGN=\"LEFT\" WIDTH=\"50%\"><B>");
   line(first_inventor_ + (counts_.inventors > 1 ? " et al." : ""));
@@ -568,9 +729,15 @@ void PageBuilder::header() {
 void PageBuilder::title() {
   std::string text;
   switch (rng_.range(0, 3)) {
-    case 0: text = cat({"Method and apparatus for ", rng_.pick(kGerunds), " ", a_noun()}); break;
-    case 1: text = cat({capitalised(noun_phrase()), " with ", noun_phrase()}); break;
-    case 2: text = capitalised(noun_phrase()) + " and method of making the same"; break;
+    case 0:
+      text = cat({"Method and apparatus for ", rng_.pick(kGerunds), " ", a_noun()});
+      break;
+    case 1:
+      text = cat({capitalised(noun_phrase()), " with ", noun_phrase()});
+      break;
+    case 2:
+      text = capitalised(noun_phrase()) + " and method of making the same";
+      break;
     default:
       text = cat({capitalised(noun_phrase()), " having ", a_noun(), " and ", a_noun(), " for use in ", a_noun()});
   }
@@ -725,21 +892,24 @@ void PageBuilder::classes() {
 // line holds "</TD>".
 void PageBuilder::references() {
   if (!counts_.usref && !counts_.foreignref && !counts_.otherref) return;
-  line(cat({"<HR><CENTER><B>References Cited  <A HREF=\"/netacgi/nph-Parser?Sect1=PTO2&Sect2=HITOFF&p=1&u=%2Fnetahtml"
-            "%2Fsearch-adv.htm&r=0&f=S&l=50&d=PALL&Query=ref/",
-            doc_number_, "\">[Referenced By]</A></B></CENTER>       <HR>"}));
+  line(
+      cat({"<HR><CENTER><B>References Cited  <A HREF=\"/netacgi/nph-Parser?Sect1=PTO2&Sect2=HITOFF&p=1&u=%2Fnetahtml"
+           "%2Fsearch-adv.htm&r=0&f=S&l=50&d=PALL&Query=ref/",
+           doc_number_, "\">[Referenced By]</A></B></CENTER>       <HR>"}));
   long long own = std::stoll(doc_number_);
   if (counts_.usref) {
     line("<CENTER><B>U.S. Patent Documents</B></CENTER>");
-    line("<TABLE WIDTH=\"100%\"> <TR><TH scope=\"col\" width=\"33%\"></TH> <TH scope=\"col\" width=\"33%\"></TH> "
-         "<TH scope=\"col\" width=\"34%\"></TH></TR> <TR> <TD align=\"left\">");
+    line(
+        "<TABLE WIDTH=\"100%\"> <TR><TH scope=\"col\" width=\"33%\"></TH> <TH scope=\"col\" width=\"33%\"></TH> "
+        "<TH scope=\"col\" width=\"34%\"></TH></TR> <TR> <TD align=\"left\">");
     for (int i = 0; i < counts_.usref; ++i) {
       long long cited = rng_.range(1000000, own - 1);
       long long year = 1930 + (cited - 1000000) * (year_ - 1930) / (own - 1000000);
       std::string num = str(cited);
-      line(cat({"<a href=\"/netacgi/nph-Parser?Sect2=PTO1&Sect2=HITOFF&p=1&u=%2Fnetahtml%2Fsearch-bool.html&r=1&f=G"
-                "&l=50&d=PALL&RefSrch=yes&Query=PN%2F",
-                num, "\">", num, "</a></TD><TD align=left>"}));
+      line(
+          cat({"<a href=\"/netacgi/nph-Parser?Sect2=PTO1&Sect2=HITOFF&p=1&u=%2Fnetahtml%2Fsearch-bool.html&r=1&f=G"
+               "&l=50&d=PALL&RefSrch=yes&Query=PN%2F",
+               num, "\">", num, "</a></TD><TD align=left>"}));
       line(cat({rng_.pick(kMonths), " ", str(year), "</TD><TD align=left>"}));
       line(cat({surname(), rng_.percent(35) ? " et al." : "", "</TD></TR><TR><TD align=left>"}));
     }
@@ -749,16 +919,20 @@ void PageBuilder::references() {
   }
   if (counts_.foreignref) {
     line("<CENTER><B>Foreign Patent Documents</B></CENTER>");
-    line("<TABLE WIDTH=\"100%\"> <TR><TD></TD><TH scope=\"col\"></TH> <TD></TD><TH scope=\"col\"></TH> <TD></TD>"
-         "<TH scope=\"col\"></TH></TR> <TR> <TD align=\"left\">");
+    line(
+        "<TABLE WIDTH=\"100%\"> <TR><TD></TD><TH scope=\"col\"></TH> <TD></TD><TH scope=\"col\"></TH> <TD></TD>"
+        "<TH scope=\"col\"></TH></TR> <TR> <TD align=\"left\">");
     static const char* const kOffices[] = {"DE", "EP", "JP", "WO", "GB", "FR", "NL", "KR"};
     for (int i = 0; i < counts_.foreignref; ++i) {
       std::string office = rng_.pick(kOffices);
       int year = static_cast<int>(rng_.range(1970, year_ - 1));
       std::string num;
-      if (office == "WO") num = cat({"WO ", zero_padded(year % 100, 2), "/", zero_padded(rng_.range(1, 99999), 5)});
-      else if (office == "JP") num = cat({zero_padded(rng_.range(1, 63), 2), "-", zero_padded(rng_.range(1, 299999), 6)});
-      else num = zero_padded(rng_.range(1, 9999999), 7);
+      if (office == "WO")
+        num = cat({"WO ", zero_padded(year % 100, 2), "/", zero_padded(rng_.range(1, 99999), 5)});
+      else if (office == "JP")
+        num = cat({zero_padded(rng_.range(1, 63), 2), "-", zero_padded(rng_.range(1, 299999), 6)});
+      else
+        num = zero_padded(rng_.range(1, 9999999), 7);
       // The number starts two characters after "=left", behind "> ".
       line("</TD><TD align=left> " + num + "</TD><TD></TD><TD align=left>");
       line(short_date(year) + "</TD><TD></TD><TD align=left>");
@@ -796,10 +970,10 @@ void PageBuilder::examiner() {
     line("<HR>");
     line("<CENTER><B><I>Parent Case Text</B></I></CENTER>");
     line("<HR>");
-    line(cat({"<BR><BR> This application is a continuation of U.S. patent application Ser. No. 0",
-              str(rng_.range(7, 9)), "/", zero_padded(rng_.range(100, 999), 3), ",",
-              zero_padded(rng_.range(0, 999), 3), ", filed ", rng_.pick(kShortMonths), ". ",
-              str(rng_.range(1, 28)), ", ", str(filed_year_ - 1), ", now abandoned."}));
+    line(
+        cat({"<BR><BR> This application is a continuation of U.S. patent application Ser. No. 0", str(rng_.range(7, 9)),
+             "/", zero_padded(rng_.range(100, 999), 3), ",", zero_padded(rng_.range(0, 999), 3), ", filed ",
+             rng_.pick(kShortMonths), ". ", str(rng_.range(1, 28)), ", ", str(filed_year_ - 1), ", now abandoned."}));
   }
 }
 
@@ -814,8 +988,8 @@ void PageBuilder::claims() {
       text = cat({capitalised(a_noun()), " comprising: ", a_noun(), "; ", a_noun(), " which ", verb(), " the ",
                   noun_phrase(), "; and ", a_noun(), " ", verb(), " the ", noun_phrase(), "."});
     } else {
-      text = cat({"The ", noun_phrase(), " of claim ", str(rng_.range(1, i - 1)), ", wherein the ", noun_phrase(),
-                  " ", verb(), " the ", noun_phrase(), "."});
+      text = cat({"The ", noun_phrase(), " of claim ", str(rng_.range(1, i - 1)), ", wherein the ", noun_phrase(), " ",
+                  verb(), " the ", noun_phrase(), "."});
     }
     std::string first = "<BR><BR> " + str(i) + ". ";
     if (long_lines_) {

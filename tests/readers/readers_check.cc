@@ -58,7 +58,8 @@ struct Model {
 
 class Writer {
  public:
-  Writer(const std::string& path, std::vector<FieldSpec> fields, ErrorHandler& errors) : table_(errors, FileSystem::posix()) {
+  Writer(const std::string& path, std::vector<FieldSpec> fields, ErrorHandler& errors)
+      : table_(errors, FileSystem::posix()) {
     Table::create(FileSystem::posix(), path, fields, errors);
     table_.open(path);
     for (FieldSpec& f : fields) f.name = upper(f.name);
@@ -120,7 +121,8 @@ std::string run(const std::string& program, std::vector<std::string> args, int* 
 std::string shown(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+    if (c >= 0x20 && c < 0x7F)
+      out += static_cast<char>(c);
     else {
       char b[8];
       std::snprintf(b, sizeof b, "\\x%02X", c);
@@ -132,7 +134,8 @@ std::string shown(const std::string& s) {
 
 std::string from_hex(const std::string& hex) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   return out;
 }
 
@@ -186,7 +189,8 @@ Problems check_dbfread(const Model& m, const std::string& dbf, const std::string
       if (version != (m.memo() ? 0x83u : 0x03u)) problems.push_back("version " + std::to_string(version));
       if (count != m.records.size()) problems.push_back("record count " + std::to_string(count));
       if (header != 32 * (m.fields.size() + 1) + 1) problems.push_back("header length " + std::to_string(header));
-      if (length != static_cast<unsigned>(m.record_length())) problems.push_back("record length " + std::to_string(length));
+      if (length != static_cast<unsigned>(m.record_length()))
+        problems.push_back("record length " + std::to_string(length));
     } else if (tag == "F") {
       std::string name, type;
       int length, decimals;
@@ -197,8 +201,9 @@ Problems check_dbfread(const Model& m, const std::string& dbf, const std::string
       }
       const FieldSpec& f = m.fields[fields_seen++];
       if (name != f.name || type != std::string(1, f.type) || length != f.width || decimals != f.decimals)
-        problems.push_back("field " + name + " " + type + " " + std::to_string(length) + " " + std::to_string(decimals) +
-                           ", expected " + f.name + " " + f.type + " " + std::to_string(f.width) + " " + std::to_string(f.decimals));
+        problems.push_back("field " + name + " " + type + " " + std::to_string(length) + " " +
+                           std::to_string(decimals) + ", expected " + f.name + " " + f.type + " " +
+                           std::to_string(f.width) + " " + std::to_string(f.decimals));
     } else if (tag == "R") {
       got.emplace_back();
     } else if (tag == "V" && !got.empty()) {
@@ -221,7 +226,8 @@ Problems check_dbfread(const Model& m, const std::string& dbf, const std::string
   if (got.size() != m.records.size()) problems.push_back("records read: " + std::to_string(got.size()));
   for (record = 0; record < std::min(got.size(), m.records.size()); ++record) {
     if (got[record].size() != m.fields.size()) {
-      problems.push_back("record " + std::to_string(record + 1) + ": " + std::to_string(got[record].size()) + " values");
+      problems.push_back("record " + std::to_string(record + 1) + ": " + std::to_string(got[record].size()) +
+                         " values");
       continue;
     }
     for (field = 0; field < m.fields.size(); ++field)
@@ -265,10 +271,14 @@ Problems check_dbf_dump(const Model& m, const std::string& dbf) {
       problems.push_back("dbf_dump field " + line);
   }
   if (fields_seen != m.fields.size()) problems.push_back("dbf_dump fields: " + std::to_string(fields_seen));
-  if (head["Num of records"] != std::to_string(m.records.size())) problems.push_back("dbf_dump records " + head["Num of records"]);
-  if (head["Header length"] != std::to_string(32 * (m.fields.size() + 1) + 1)) problems.push_back("dbf_dump header length " + head["Header length"]);
-  if (head["Record length"] != std::to_string(m.record_length())) problems.push_back("dbf_dump record length " + head["Record length"]);
-  if (head["Version"].rfind(m.memo() ? "0x83" : "0x03", 0) != 0) problems.push_back("dbf_dump version " + head["Version"]);
+  if (head["Num of records"] != std::to_string(m.records.size()))
+    problems.push_back("dbf_dump records " + head["Num of records"]);
+  if (head["Header length"] != std::to_string(32 * (m.fields.size() + 1) + 1))
+    problems.push_back("dbf_dump header length " + head["Header length"]);
+  if (head["Record length"] != std::to_string(m.record_length()))
+    problems.push_back("dbf_dump record length " + head["Record length"]);
+  if (head["Version"].rfind(m.memo() ? "0x83" : "0x03", 0) != 0)
+    problems.push_back("dbf_dump version " + head["Version"]);
 
   // The records: fields separated by 0x01, records ended by 0x02.
   std::string out = run("dbf_dump", {"--fs", "\x01", "--rs", "\x02", dbf}, &status);
@@ -280,7 +290,8 @@ Problems check_dbf_dump(const Model& m, const std::string& dbf) {
     start = end + 1;
   }
   if (start != out.size()) problems.push_back("dbf_dump trailing output: " + shown(out.substr(start)));
-  if (records.size() != m.records.size()) problems.push_back("dbf_dump records read: " + std::to_string(records.size()));
+  if (records.size() != m.records.size())
+    problems.push_back("dbf_dump records read: " + std::to_string(records.size()));
   for (std::size_t r = 0; r < std::min(records.size(), m.records.size()); ++r) {
     std::vector<std::string> cells;
     std::size_t s = 0, e;
@@ -297,9 +308,12 @@ Problems check_dbf_dump(const Model& m, const std::string& dbf) {
       const Value& want = m.records[r][f];
       const std::string& cell = cells[f];
       bool ok;
-      if (want.kind == Value::kNone) ok = cell.empty();
-      else if (want.kind == Value::kNumber) ok = !cell.empty() && std::strtod(cell.c_str(), nullptr) == want.number;
-      else ok = cell == want.text;
+      if (want.kind == Value::kNone)
+        ok = cell.empty();
+      else if (want.kind == Value::kNumber)
+        ok = !cell.empty() && std::strtod(cell.c_str(), nullptr) == want.number;
+      else
+        ok = cell == want.text;
       if (!ok)
         problems.push_back("dbf_dump record " + std::to_string(r + 1) + " field " + m.fields[f].name + ": read \"" +
                            shown(cell) + "\", expected " + describe(want));
@@ -314,8 +328,9 @@ using Entries = std::vector<std::pair<std::string, unsigned long>>;
 Entries index_order(Entries entries, bool unique) {
   std::sort(entries.begin(), entries.end());
   if (unique)
-    entries.erase(std::unique(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                  entries.end());
+    entries.erase(
+        std::unique(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        entries.end());
   return entries;
 }
 
@@ -340,18 +355,22 @@ Problems check_index(const std::string& idx, const Entries& want, const std::vec
   std::string out = run("index_dump", {"--type", "char", idx, "X"}, &status);
   if (status != 0) return {"index_dump failed: " + out};
   Entries got = parse_index_dump(out);
-  if (got.size() != want.size()) problems.push_back("index_dump listed " + std::to_string(got.size()) + " entries, expected " + std::to_string(want.size()));
+  if (got.size() != want.size())
+    problems.push_back("index_dump listed " + std::to_string(got.size()) + " entries, expected " +
+                       std::to_string(want.size()));
   for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
     if (got[i] != want[i]) {
-      problems.push_back("entry " + std::to_string(i + 1) + ": \"" + shown(got[i].first) + "\" " + std::to_string(got[i].second) +
-                         ", expected \"" + shown(want[i].first) + "\" " + std::to_string(want[i].second));
+      problems.push_back("entry " + std::to_string(i + 1) + ": \"" + shown(got[i].first) + "\" " +
+                         std::to_string(got[i].second) + ", expected \"" + shown(want[i].first) + "\" " +
+                         std::to_string(want[i].second));
       break;
     }
   for (const std::string& value : seeks) {
     auto it = std::lower_bound(want.begin(), want.end(), std::make_pair(value, 0ul));
     Entries first = parse_index_dump(run("index_dump", {"--type", "char", "--start", value, idx, "X"}));
     if (it == want.end() ? !first.empty() : (first.empty() || first.front() != *it))
-      problems.push_back("seek \"" + value + "\" reached " + (first.empty() ? "nothing" : "\"" + shown(first.front().first) + "\""));
+      problems.push_back("seek \"" + value + "\" reached " +
+                         (first.empty() ? "nothing" : "\"" + shown(first.front().first) + "\""));
   }
   return problems;
 }
@@ -372,12 +391,22 @@ Written write_files(const fs::path& dir, ErrorHandler& errors) {
   Written w;
   {
     Writer ti((dir / "ti").string(),
-              {{"nr", 'C', 10, 0}, {"patnr", 'C', 15, 0}, {"ti", 'C', 254, 0}, {"year", 'N', 4, 0}, {"abs", 'M', 10, 0},
-               {"fwordcount", 'N', 10, 5}, {"weight", 'N', 6, 2}},
+              {{"nr", 'C', 10, 0},
+               {"patnr", 'C', 15, 0},
+               {"ti", 'C', 254, 0},
+               {"year", 'N', 4, 0},
+               {"abs", 'M', 10, 0},
+               {"fwordcount", 'N', 10, 5},
+               {"weight", 'N', 6, 2}},
               errors);
-    const std::vector<std::string> abstracts = {
-        std::string(600, 'a'), "", std::string(511, 'b'), std::string(512, 'c'), "  ",
-        "Line one\r\nline two\twith a tab and \xE9\xE8 latin-1", std::string(1500, 'd') + "end", "cut at\0 the NUL"};
+    const std::vector<std::string> abstracts = {std::string(600, 'a'),
+                                                "",
+                                                std::string(511, 'b'),
+                                                std::string(512, 'c'),
+                                                "  ",
+                                                "Line one\r\nline two\twith a tab and \xE9\xE8 latin-1",
+                                                std::string(1500, 'd') + "end",
+                                                "cut at\0 the NUL"};
     for (int i = 1; i <= 24; ++i) {
       ti.append();
       ti.text(0, "n" + std::to_string(i));
@@ -393,7 +422,8 @@ Written write_files(const fs::path& dir, ErrorHandler& errors) {
   }
   {
     Writer data((dir / "data").string(), {{"line", 'C', 7690, 0}}, errors);
-    for (const std::string& line : {std::string(7689, 'x') + "Z", std::string("<HR>"), std::string(), std::string("  indented")}) {
+    for (const std::string& line :
+         {std::string(7689, 'x') + "Z", std::string("<HR>"), std::string(), std::string("  indented")}) {
       data.append();
       data.text(0, line);
     }
@@ -414,13 +444,13 @@ Written write_files(const fs::path& dir, ErrorHandler& errors) {
     t.close();
     w.nr = index_order(w.nr, false);
 
-    Table::create(FileSystem::posix(), (dir / "temp2").string(), {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}},
-                  errors);
+    Table::create(FileSystem::posix(), (dir / "temp2").string(),
+                  {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}}, errors);
     t.open((dir / "temp2").string());
     for (unsigned long i = 1; i <= 1000; ++i) {
       t.append_blank();
-      std::string nr = "n" + std::to_string(i / 3), city = "City " + std::to_string(i % 37), state = i % 2 ? "TX" : "XX",
-                  country = i % 2 ? "US" : "DE";
+      std::string nr = "n" + std::to_string(i / 3), city = "City " + std::to_string(i % 37),
+                  state = i % 2 ? "TX" : "XX", country = i % 2 ? "US" : "DE";
       t.set_text("nr", nr);
       t.set_text("city", city);
       t.set_text("state", state);
@@ -524,7 +554,8 @@ int main() {
     }
     flip(copy / d.file, d.offset, d.value);
     Problems found = check_all(copy, w, script);
-    std::cout << "damaged " << d.what << ": " << (found.empty() ? "NOT NOTICED" : "noticed (" + found.front() + ")") << "\n";
+    std::cout << "damaged " << d.what << ": " << (found.empty() ? "NOT NOTICED" : "noticed (" + found.front() + ")")
+              << "\n";
     if (found.empty()) ++failures;
   }
 

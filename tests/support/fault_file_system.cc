@@ -6,16 +6,26 @@ namespace p = patmap::platform;
 
 const char* fs_call_name(FsCall call) {
   switch (call) {
-    case FsCall::kOpen: return "open";
-    case FsCall::kCreate: return "create";
-    case FsCall::kRead: return "read";
-    case FsCall::kWrite: return "write";
-    case FsCall::kTruncate: return "truncate";
-    case FsCall::kRename: return "rename";
-    case FsCall::kErase: return "erase";
-    case FsCall::kExists: return "exists";
-    case FsCall::kList: return "list";
-    case FsCall::kCount: break;
+    case FsCall::kOpen:
+      return "open";
+    case FsCall::kCreate:
+      return "create";
+    case FsCall::kRead:
+      return "read";
+    case FsCall::kWrite:
+      return "write";
+    case FsCall::kTruncate:
+      return "truncate";
+    case FsCall::kRename:
+      return "rename";
+    case FsCall::kErase:
+      return "erase";
+    case FsCall::kExists:
+      return "exists";
+    case FsCall::kList:
+      return "list";
+    case FsCall::kCount:
+      break;
   }
   return "?";
 }

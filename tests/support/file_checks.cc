@@ -72,7 +72,9 @@ std::string table_file_problem(const fs::path& dbf) {
         cell.erase(0, cell.find_first_not_of(' '));
         if (cell.empty() || cell.find_first_not_of(' ') == std::string::npos) continue;
         std::uint64_t block = std::stoull(cell);
-        if (block >= next) return "record " + std::to_string(r + 1) + " names memo block " + std::to_string(block) + " past the memo file's next free block";
+        if (block >= next)
+          return "record " + std::to_string(r + 1) + " names memo block " + std::to_string(block) +
+                 " past the memo file's next free block";
       }
     }
   }
@@ -144,9 +146,12 @@ std::vector<std::string> unsound_files(const fs::path& folder, const std::vector
     if (std::find(inputs.begin(), inputs.end(), entry.path().filename().string()) != inputs.end()) continue;
     const std::string ext = lower_extension(entry.path());
     std::string problem;
-    if (ext == ".dbf") problem = table_file_problem(entry.path());
-    else if (ext == ".dbt") problem = memo_file_problem(entry.path());
-    else if (ext == ".idx") problem = index_file_problem(entry.path());
+    if (ext == ".dbf")
+      problem = table_file_problem(entry.path());
+    else if (ext == ".dbt")
+      problem = memo_file_problem(entry.path());
+    else if (ext == ".idx")
+      problem = index_file_problem(entry.path());
     if (!problem.empty()) problems.push_back(entry.path().filename().string() + ": " + problem);
   }
   std::sort(problems.begin(), problems.end());

@@ -27,6 +27,7 @@ std::string index_file_problem(const std::filesystem::path& idx);
 
 // Every .dbf, .dbt and .idx of `folder` checked, but for those named in
 // `inputs` (the user's files, checked apart): one line per unsound file.
-std::vector<std::string> unsound_files(const std::filesystem::path& folder, const std::vector<std::string>& inputs = {});
+std::vector<std::string> unsound_files(const std::filesystem::path& folder,
+                                       const std::vector<std::string>& inputs = {});
 
 }  // namespace patmap::testing

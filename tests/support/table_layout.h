@@ -18,7 +18,7 @@ struct Descriptor {
 // Checks the header and the descriptors of `file` byte for byte, but for the
 // date of the last update.
 inline void expect_layout(const std::string& bytes, bool memo, const std::vector<Descriptor>& fields, int record_length,
-                   int records = 0) {
+                          int records = 0) {
   ASSERT_GE(bytes.size(), 32u * (fields.size() + 1) + 1);
   auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   EXPECT_EQ(u8(0), memo ? 0x83 : 0x03);
