@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +159,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Injection>& info) {
       return std::string(patmap::testing::fs_call_name(info.param.call)) + (info.param.sticky ? "Sticky" : "Once");
     });
+
+// After a full disk and Quit, the tables left are read whole by a reader
+// nobody here wrote (Debian's python3-dbfread), as users' other tools will
+// read them: at points spread over the whole run.
+TEST(FullDisk, TablesLeftAreReadByAnIndependentReader) {
+  const char* script = R"PY(
+import sys, dbfread
+for path in sys.argv[1:]:
+    for record in dbfread.DBF(path, encoding='latin-1', char_decode_errors='strict'):
+        pass
+)PY";
+  if (patmap::testing::run_program(fs::temp_directory_path(), "", {"/usr/bin/python3", {"-c", "import dbfread"}})
+          .status != 0)
+    GTEST_SKIP() << "python3-dbfread is not installed";
+  const Batch& batch = sample_batch();
+  const std::vector<std::string> inputs = batch.names();
+  int read = 0;
+  for (long n = 1;; n += 9) {
+    FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
+    disk.fail(FsCall::kWrite, n, ENOSPC, /*sticky=*/true);
+    Outcome o = run_on(batch, disk, "n\r\rq", [&](const fs::path& folder) {
+      std::vector<std::string> args = {"-c", script};
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".dbf" && std::find(inputs.begin(), inputs.end(), name) == inputs.end())
+          args.push_back(name);
+      }
+      if (args.size() == 2) return;
+      patmap::testing::RunResult r = patmap::testing::run_program(folder, "", {"/usr/bin/python3", args});
+      EXPECT_EQ(r.status, 0) << "write " << n << ":\n" << r.output;
+      ++read;
+    });
+    if (o.failures == 0) break;
+  }
+  EXPECT_GT(read, 10);
+}
 
 // A file the system will not let the program create or write: the question
 // says which file and gives the system's reason.
