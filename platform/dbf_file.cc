@@ -340,8 +340,9 @@ Status DbfFile::write_dirty() {
   const std::size_t len = static_cast<std::size_t>(layout_.record_length);
   Status failure;
   std::string batch;
-  // The changed records, noted as they changed (none twice: a record is
-  // noted when it turns from clean to changed).
+  // The changed records, noted as they turned from clean to changed; a
+  // record can be noted twice (a slot taken again after a pack), so the
+  // numbers are sorted and made unique.
   std::vector<std::int64_t> dirty = std::move(dirty_);
   dirty_.clear();
   std::sort(dirty.begin(), dirty.end());

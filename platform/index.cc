@@ -42,10 +42,12 @@ void Index::build(const std::vector<Entry>& entries) {
   const std::size_t k = static_cast<std::size_t>(key_length);
   std::vector<std::uint32_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&entries, k](std::uint32_t a, std::uint32_t b) {
+  auto below = [&entries, k](std::uint32_t a, std::uint32_t b) {
     int c = std::memcmp(entries[a].key.data(), entries[b].key.data(), k);
     return c < 0 || (c == 0 && entries[a].recno < entries[b].recno);
-  });
+  };
+  // Entries taken from an index file come in order already.
+  if (!std::is_sorted(order.begin(), order.end(), below)) std::sort(order.begin(), order.end(), below);
   for (std::size_t i = 0; i < order.size(); i += kBlockEntries) {
     std::vector<char>& block = blocks_.emplace_back();
     const std::size_t n = std::min(kBlockEntries, order.size() - i);

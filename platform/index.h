@@ -38,6 +38,7 @@ class Index {
   // Empties the index and makes it hold `entries` (keys of key_length bytes),
   // which may come in any order.
   void build(const std::vector<Entry>& entries);
+  // A key shorter than key_length is filled with blanks.
   void insert(std::string_view key, std::uint32_t recno);
   void erase(std::string_view key, std::uint32_t recno);
   void clear();

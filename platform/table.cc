@@ -89,15 +89,19 @@ std::string Table::Impl::padded(std::string_view bytes, int width) const {
   return s;
 }
 
-std::string Table::Impl::key_of(const Index& idx, std::int64_t recno) {
-  std::string key;
-  key.reserve(static_cast<std::size_t>(idx.key_length));
+void Table::Impl::append_key(std::string& out, const Index& idx, std::int64_t recno) {
   const std::string& rec = record(recno);
   for (int f : idx.fields) {
     std::string_view v = stored(rec, f);
-    key.append(v);
-    key.append(static_cast<std::size_t>(fields()[static_cast<std::size_t>(f)].width) - v.size(), ' ');
+    out.append(v);
+    out.append(static_cast<std::size_t>(fields()[static_cast<std::size_t>(f)].width) - v.size(), ' ');
   }
+}
+
+std::string Table::Impl::key_of(const Index& idx, std::int64_t recno) {
+  std::string key;
+  key.reserve(static_cast<std::size_t>(idx.key_length));
+  append_key(key, idx, recno);
   return key;
 }
 
@@ -134,7 +138,7 @@ void Table::Impl::store(int i, std::string_view value) {
 std::int64_t Table::Impl::append_record() {
   std::int64_t r = dbf.append();
   for (auto& idx : indexes) {
-    idx->insert(std::string(static_cast<std::size_t>(idx->key_length), ' '), static_cast<std::uint32_t>(r));
+    idx->insert({}, static_cast<std::uint32_t>(r));  // a blank record's key is all blanks
     idx->dirty = true;
   }
   pos = r;

@@ -43,21 +43,24 @@ void Table::copy_to(std::string_view new_name) {
   const int len = layout.record_length;
   Status failure;
   for (m.go_top(); !m.at_end(); m.skip(1)) {
+    if (!memo) {  // the record goes across as it stands
+      const std::int64_t r = out.append();
+      out.set_bytes(r, 0, len, m.record(m.pos));
+      continue;
+    }
     std::string rec = m.record(m.pos);
-    if (memo) {
-      rec.resize(static_cast<std::size_t>(len), ' ');
-      for (int i = 0; i < m.field_count(); ++i) {
-        const FieldSpec& f = layout.fields[static_cast<std::size_t>(i)];
-        if (f.type != 'M') continue;
-        std::string text = m.memo_text(i);
-        std::string cell(static_cast<std::size_t>(f.width), ' ');
-        if (!text.empty()) {
-          std::string number = std::to_string(new_memo.append(text, &failure));
-          if (number.size() <= cell.size() && number != "0")
-            cell.replace(cell.size() - number.size(), number.size(), number);
-        }
-        rec.replace(static_cast<std::size_t>(m.offset(i)), cell.size(), cell);
+    rec.resize(static_cast<std::size_t>(len), ' ');
+    for (int i = 0; i < m.field_count(); ++i) {
+      const FieldSpec& f = layout.fields[static_cast<std::size_t>(i)];
+      if (f.type != 'M') continue;
+      std::string text = m.memo_text(i);
+      std::string cell(static_cast<std::size_t>(f.width), ' ');
+      if (!text.empty()) {
+        std::string number = std::to_string(new_memo.append(text, &failure));
+        if (number.size() <= cell.size() && number != "0")
+          cell.replace(cell.size() - number.size(), number.size(), number);
       }
+      rec.replace(static_cast<std::size_t>(m.offset(i)), cell.size(), cell);
     }
     out.set_bytes(out.append(), 0, len, rec);
   }

@@ -75,6 +75,8 @@ struct Table::Impl {
   std::string_view stored(const std::string& rec, int i) const;
   std::string padded(std::string_view bytes, int width) const;
   std::string key_of(const Index& idx, std::int64_t recno);
+  // The same key, onto the end of `out`.
+  void append_key(std::string& out, const Index& idx, std::int64_t recno);
   bool ensure_open();
   bool ensure_writable();
   // Stores `value` (at most the field's width) into field i of the current

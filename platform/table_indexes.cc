@@ -61,7 +61,7 @@ void Table::Impl::fill(Index& idx) {
   const std::size_t k = static_cast<std::size_t>(idx.key_length);
   std::string keys;
   keys.reserve(static_cast<std::size_t>(dbf.count()) * k);
-  for (std::int64_t r = 1; r <= dbf.count(); ++r) keys.append(key_of(idx, r));
+  for (std::int64_t r = 1; r <= dbf.count(); ++r) append_key(keys, idx, r);
   std::vector<Index::Entry> entries;
   entries.reserve(static_cast<std::size_t>(dbf.count()));
   for (std::int64_t r = 1; r <= dbf.count(); ++r)

@@ -34,10 +34,7 @@ class TextImport {
     // A file without a NUL (the rule for all but a few) needs no look for one in each piece.
     const bool nul = std::memchr(file.data(), '\0', file.size()) != nullptr;
     while (!file.empty()) {
-      const std::string_view window = file.substr(0, limit_);
-      const void* lf = std::memchr(window.data(), '\n', window.size());
-      const std::size_t take =
-          lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - window.data()) + 1 : window.size();
+      const std::size_t take = piece_length(file.substr(0, limit_));
       line(text_of(file.substr(0, take), nul));
       file.remove_prefix(take);
     }
@@ -49,11 +46,8 @@ class TextImport {
   void feed(std::string_view data, Line&& line) {
     while (!data.empty()) {
       const std::size_t room = limit_ - carried_.size();
-      const std::string_view window = data.substr(0, room);
-      const void* lf = std::memchr(window.data(), '\n', window.size());
-      const std::size_t take =
-          lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - window.data()) + 1 : window.size();
-      const bool complete = lf != nullptr || carried_.size() + take == limit_;
+      const std::size_t take = piece_length(data.substr(0, room));
+      const bool complete = data[take - 1] == '\n' || carried_.size() + take == limit_;
       if (complete && carried_.empty()) {
         line(text_of(data.substr(0, take)));  // the common case: a whole piece in view
       } else {
@@ -75,6 +69,13 @@ class TextImport {
   }
 
  private:
+  // The bytes of `window` up to and including its first line feed; all of
+  // them when it holds none.
+  static std::size_t piece_length(std::string_view window) {
+    const void* lf = std::memchr(window.data(), '\n', window.size());
+    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - window.data()) + 1 : window.size();
+  }
+
   std::string_view text_of(std::string_view piece, bool may_hold_nul = true) const {
     const void* nul = may_hold_nul ? std::memchr(piece.data(), '\0', piece.size()) : nullptr;
     if (nul != nullptr) piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
