@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
 #include "platform/bytes.h"
-#include "platform/console.h"
+#include "tests/in_process_run.h"
 #include "tests/support/file_checks.h"
 #include "tests/support/numbered.h"
 #include "tests/support/program.h"
@@ -27,6 +26,7 @@ namespace fs = std::filesystem;
 using patmap::platform::bytes::get_le16;
 using patmap::platform::bytes::put_le16;
 using patmap::platform::bytes::put_le32;
+using patmap::testing::CurrentTempDir;
 using patmap::testing::TempDir;
 
 std::string sample(const char* name) {
@@ -219,34 +219,23 @@ struct Outcome {
   std::vector<std::string> unsound;    // tables the run left that are not sound
 };
 
-// The whole program in `dir` with `keys` on its input, as main runs it.
-Outcome run(const TempDir& dir, const UserFiles& inputs, const std::string& keys) {
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir.path());
-  std::FILE* in = fmemopen(const_cast<char*>(keys.data()), keys.size(), "r");
-  std::FILE* out = std::tmpfile();
+// The whole program in `dir`, the current folder, with `keys` on its input,
+// as main runs it.
+Outcome run(const CurrentTempDir& dir, const UserFiles& inputs, const std::string& keys) {
+  const patmap::testing::InProcessRun run =
+      patmap::testing::run_in_process(patmap::platform::FileSystem::posix(), keys);
   Outcome outcome;
-  {
-    auto console = patmap::platform::Console::make_headless(in, out);
-    outcome.status = patmap::app::run(*console, patmap::platform::FileSystem::posix()).status;
-  }
-  std::fclose(in);
-  fs::current_path(previous);
-
-  std::rewind(out);
-  std::string transcript;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, out)) > 0;) transcript.append(buffer, got);
-  std::fclose(out);
-  std::istringstream lines(transcript);
+  outcome.status = run.status;
+  std::istringstream lines(run.transcript);
   std::string previous_line, line;
   while (std::getline(lines, line)) {
     if (line == "Quit or Ignore? (q/i) ") outcome.questions.push_back(previous_line);
     previous_line = line;
   }
   // The user's own files are damaged on purpose; everything else must be sound.
-  for (const std::string& problem : patmap::testing::unsound_files(dir.path()))
-    if (!inputs.count(problem.substr(0, problem.find(':')))) outcome.unsound.push_back(problem);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : inputs) names.push_back(name);
+  outcome.unsound = patmap::testing::unsound_files(dir.path(), names);
   return outcome;
 }
 
@@ -257,7 +246,7 @@ TEST(DamagedTables, EachIsReportedNamingTheFileAndLeavesTheUsersFilesAlone) {
     for (const std::string* keys : {&quit, &ignore}) {
       const bool quits = keys == &quit;
       const std::string label = std::string(c.what) + (quits ? ", Quit" : ", Ignore");
-      TempDir dir;
+      CurrentTempDir dir;
       UserFiles inputs = good_inputs();
       for (const auto& [name, bytes] : c.damaged) inputs[name] = bytes;
       lay_out(dir.path(), inputs);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,8 +17,7 @@
 #include <new>
 #include <string>
 
-#include "app/run.h"
-#include "platform/console.h"
+#include "tests/in_process_run.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/file_checks.h"
 #include "tests/support/program.h"
@@ -74,26 +72,13 @@ struct Outcome {
 // folder; `inspect` looks at the folder before it goes.
 Outcome run_on(const Batch& batch, FaultInjectingFileSystem& disk, const std::string& keys,
                const std::function<void(const fs::path&)>& inspect = {}) {
-  patmap::testing::TempDir folder;
+  patmap::testing::CurrentTempDir folder;
   batch.link_into(folder.path());
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder.path());
-  std::FILE* in = fmemopen(const_cast<char*>(keys.data()), keys.size(), "r");
-  char* printed = nullptr;
-  std::size_t printed_size = 0;
-  std::FILE* out = open_memstream(&printed, &printed_size);
+  patmap::testing::InProcessRun run = patmap::testing::run_in_process(disk, keys);
   Outcome outcome;
-  {
-    auto console = patmap::platform::Console::make_headless(in, out);
-    patmap::app::RunOutcome run = patmap::app::run(*console, disk);
-    outcome.status = run.status;
-    outcome.notices = run.notices;
-  }
-  std::fclose(in);
-  std::fclose(out);
-  outcome.transcript.assign(printed, printed_size);
-  std::free(printed);
-  fs::current_path(previous);
+  outcome.status = run.status;
+  outcome.notices = std::move(run.notices);
+  outcome.transcript = std::move(run.transcript);
   outcome.failures = disk.failures();
   // The user's files are checked apart: they must not change at all.
   outcome.unsound = patmap::testing::unsound_files(folder.path(), batch.names());

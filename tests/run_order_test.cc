@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 
 namespace {
 
+using patmap::testing::folder_files;
 using patmap::testing::page_of;
 using patmap::testing::read_table;
 using patmap::testing::run_program;
@@ -26,16 +25,6 @@ void install_fake_downloader(const TempDir& dir, int status = 0) {
   dir.write("patget.exe",
             "#!/bin/sh\necho ran > downloader-ran\nprintf 'fresh\\n' > p1.htm\nexit " + std::to_string(status) + "\n");
   chmod(dir.file("patget.exe").c_str(), 0755);
-}
-
-// Every file of `dir` with its bytes.
-std::map<std::string, std::string> files_of(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    std::string name = entry.path().filename().string();
-    files[name] = dir.read(name);
-  }
-  return files;
 }
 
 TEST(RunOrder, DownloaderRunsOnEnterEscOrY) {
@@ -69,7 +58,7 @@ TEST(RunOrder, WithoutADownloaderTheAnswerKeepsThePages) {
     batch(dir);
     auto run = run_program(dir, std::string(first_key) + "\r\r");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(files_of(dir), files_of(skipped)) << "key " << int(first_key[0]);  // as after "N"
+    EXPECT_EQ(folder_files(dir), folder_files(skipped)) << "key " << int(first_key[0]);  // as after "N"
     EXPECT_NE(run.output.find("first? \n" + std::string(first_key[0] == 'y' ? "y" : "Y") +
                               "\npatget.exe was not found; the pages are kept.\n"),
               std::string::npos)
