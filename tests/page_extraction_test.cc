@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "tests/support/bytes.h"
 #include "tests/support/complete_page.h"
 #include "tests/support/numbered.h"
 #include "tests/support/program.h"
@@ -115,7 +116,7 @@ TEST(PageExtraction, FirstAbstractLandsAtBlockOneOfTheMemoFile) {
   EXPECT_EQ(dbt.substr(512, 600), text);
   EXPECT_EQ(dbt[1112], '\x1a');
   std::string dbf = dir.read("ti.dbf");
-  std::size_t header = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+  std::size_t header = patmap::testing::le16_at(dbf, 8);
   // the memo field holds the block number right-aligned in its 10 characters
   EXPECT_NE(dbf.find("         1", header), std::string::npos);
 }

@@ -20,6 +20,7 @@
 
 #include "platform/table.h"
 #include "platform/text.h"
+#include "tests/support/bytes.h"
 #include "tests/support/errors.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_dir.h"
@@ -548,7 +549,7 @@ int main() {
     if (std::string(d.file) == "city2.idx") {
       // The root names its children by their highest keys: lower the first one's.
       const std::string f = read_file(copy / d.file);
-      std::size_t root = static_cast<unsigned char>(f[0]) | static_cast<unsigned char>(f[1]) << 8;
+      std::size_t root = patmap::testing::le16_at(f, 0);
       d.offset = root + 12;
       d.value = 'A';
     }
