@@ -25,9 +25,9 @@ void close_everything(p::Env& env) {
 
 // A line the user must see although the next screen wipes it: in the
 // headless transcript now, on standard error when the run is over.
-void tell(p::Console& console, Notices& notices, std::string text) {
-  console.note(text);
-  notices.push_back(std::move(text));
+void tell(p::Env& env, std::string text) {
+  env.console.note(text);
+  env.notices.push_back(std::move(text));
 }
 
 // What the downloader's end says to the user; "" when it ended well.
@@ -47,7 +47,7 @@ std::string downloader_trouble(const p::CommandResult& result) {
 
 }  // namespace
 
-RunContext start_up_dialog(p::Env& env, Notices& notices) {
+RunContext start_up_dialog(p::Env& env) {
   p::Console& console = env.console;
   RunContext context;
 
@@ -58,14 +58,14 @@ RunContext start_up_dialog(p::Env& env, Notices& notices) {
   bool download = p::begins_with(v2, "Y");
   // The pages go only when a downloader is there to fetch new ones.
   if (download && p::find_program("patget.exe").empty()) {
-    tell(console, notices, "patget.exe was not found; the pages are kept.");
+    tell(env, "patget.exe was not found; the pages are kept.");
     download = false;
   }
   if (download) {
     env.shell.run("del p*.htm");
     env.shell.run("del p*.txt");
     const std::string trouble = downloader_trouble(env.shell.run("\"patget.exe\""));
-    if (!trouble.empty()) tell(console, notices, trouble);
+    if (!trouble.empty()) tell(env, trouble);
   } else {
     env.shell.run("del p*.txt");
   }
@@ -82,25 +82,31 @@ RunContext start_up_dialog(p::Env& env, Notices& notices) {
   return context;
 }
 
-void patmap(p::Env& env, Notices& notices) {
-  RunContext context = start_up_dialog(env, notices);
+void patmap(p::Env& env) {
+  RunContext context = start_up_dialog(env);
   p::Workspace& tables = env.tables;
 
+  // A file answered with Ignore in one phase is asked about again in the next.
+  env.errors.begin_phase();
   extract::convert_pages(env.files, context.start);
+  env.errors.begin_phase();
   extract::create_record_tables(tables);
   const long long missing = extract::extract_pages(tables, env.errors, context.start);
   // The batch ends at its first gap; a page beyond it would go unread without a word.
   if (const long long later = extract::count_page_files_after(env.files, missing); later > 0)
-    notices.push_back("page file " + extract::page_file_name(missing) + " is missing; " + std::to_string(later) +
-                      (later == 1 ? " later page file was" : " later page files were") + " not read.");
+    env.notices.push_back("page file " + extract::page_file_name(missing) + " is missing; " + std::to_string(later) +
+                          (later == 1 ? " later page file was" : " later page files were") + " not read.");
   tables.close_all();
   env.files.erase("data.dbf");
 
+  env.errors.begin_phase();
   stats::patent_number_list(env, tables.area(1));
+  env.errors.begin_phase();
   stats::location_statistics(env, {tables.area(1), tables.area(2), tables.area(3)}, context.table);
   close_everything(env);
 
   // tc goes back to 0 in every record, whether the class weights run or not.
+  env.errors.begin_phase();
   p::Table& ti = tables.area(2);
   ti.open("ti");
   ti.replace_all([](p::Table& t) { t.set_number("tc", 0); });
@@ -116,10 +122,12 @@ void patmap(p::Env& env, Notices& notices) {
     return;
   }
 
+  env.errors.begin_phase();
   stats::class_weights(env, tables.area(1), tables.area(2));
   close_everything(env);
 
   // The second matrix is looked for only when the first exists.
+  env.errors.begin_phase();
   if (env.files.exists("cos_ipc3.dbf") && env.files.exists("cos_ipc4.dbf"))
     diversity::ipc_rao(env, {tables.area(1), tables.area(2), tables.area(3)});
   close_everything(env);
@@ -130,11 +138,11 @@ RunOutcome run(p::Console& console, p::FileSystem& files) {
   p::ConsoleErrorHandler errors(console);
   p::Workspace tables(errors, files);
   p::Shell shell(files, &console);
-  p::Env env{console, errors, tables, files, shell};
-  Notices notices;
+  p::Notices notices;
+  p::Env env{console, errors, tables, files, shell, notices};
   std::string why;
   try {
-    patmap(env, notices);
+    patmap(env);
   } catch (const p::RunEnded& ended) {
     outcome.status = ended.status();
     why = ended.what();
@@ -160,6 +168,9 @@ RunOutcome run(p::Console& console, p::FileSystem& files) {
   for (const std::string& line : notices) outcome.notices.push_back("patmap: " + line);
   if (outcome.status != 0) outcome.notices.push_back("patmap: run ended: " + why);
   for (const std::string& line : errors.unasked()) outcome.notices.push_back("patmap: " + line);
+  for (const auto& [source, count] : errors.repeats())
+    outcome.notices.push_back("patmap: " + source + ": " + std::to_string(count) +
+                              (count == 1 ? " more error" : " more errors") + " after Ignore, not asked again.");
   return outcome;
 }
 

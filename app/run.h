@@ -16,25 +16,21 @@ struct RunContext {
   std::string table = "inv";  // the inventor table of the location statistics
 };
 
-// What the user must be told although the screen cannot keep it: printed on
-// standard error once the terminal is given back, however the run ended.
-using Notices = std::vector<std::string>;
-
 // Asks the two questions, runs the shell commands that follow from the first
 // answer, and returns the start number and the inventor choice. When the
 // downloader is asked for but cannot be found, no page is deleted and the run
-// goes on as without it; that, or a downloader that fails, goes to `notices`
-// and into the headless transcript.
-RunContext start_up_dialog(platform::Env& env, Notices& notices);
+// goes on as without it; that, or a downloader that fails, goes to the
+// notices and into the headless transcript.
+RunContext start_up_dialog(platform::Env& env);
 
 // The whole run: the dialog, then every phase in its order.
-void patmap(platform::Env& env, Notices& notices);
+void patmap(platform::Env& env);
 
 // How a run ended: the exit status, and the lines standard error is to show
 // once the terminal is given back.
 struct RunOutcome {
   int status = 0;
-  Notices notices;
+  platform::Notices notices;
 };
 
 // The program as its main runs it, on `console` and `files`: the whole run,

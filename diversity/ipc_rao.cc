@@ -50,7 +50,8 @@ class Matrix {
     } else {
       std::string subject = index >= 0 ? file_ + ", field " + table_.field(index).name
                                        : file_ + ", no field number " + std::to_string(field);
-      errors.report({"only dates or numerics can be added to numerics", subject});
+      // A matrix that lacks fields lacks them for many pairs: asked once.
+      errors.report({"only dates or numerics can be added to numerics", subject, file_});
     }
     return vcos;
   }

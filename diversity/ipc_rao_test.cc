@@ -84,7 +84,8 @@ class Diversity {
     out_ = open_memstream(&out_buf_, &out_len_);
     console_ = p::Console::make_headless(in_, out_);
     p::Shell shell(p::FileSystem::posix(), nullptr);
-    p::Env env{*console_, errors, tables_, p::FileSystem::posix(), shell};
+    p::Notices notices;
+    p::Env env{*console_, errors, tables_, p::FileSystem::posix(), shell, notices};
     ipc_rao(env, {tables_.area(1), tables_.area(2), tables_.area(3)});
   }
   ~Diversity() {
@@ -253,7 +254,8 @@ TEST(IpcRao, QuitDuringTheComputationLeavesTheEarlierReport) {
   p::ConsoleErrorHandler errors(*console);
   p::Workspace tables(errors, p::FileSystem::posix());
   p::Shell shell(p::FileSystem::posix(), nullptr);
-  p::Env env{*console, errors, tables, p::FileSystem::posix(), shell};
+  p::Notices notices;
+  p::Env env{*console, errors, tables, p::FileSystem::posix(), shell, notices};
   EXPECT_THROW(ipc_rao(env, {tables.area(1), tables.area(2), tables.area(3)}), p::RunEnded);
   EXPECT_EQ(dir.read("ipc_rao.txt"), "earlier");
   tables.close_all();

@@ -73,13 +73,13 @@ long long extract_pages(platform::Workspace& workspace, platform::ErrorHandler& 
     std::unique_ptr<platform::File> file;
     std::int64_t size = 0;
     if (platform::Status s = fs.open_read(v1a, &file); !s.ok()) {
-      errors.report({"the file cannot be opened", v1a + s.in_parentheses()});
+      errors.report({"the file cannot be opened", v1a + s.in_parentheses(), v1a});
     } else if (file->size(&size).ok() && size > PageLines::kLargestPage) {
       file.reset();
       data.import_text(v1a);
       lines = &in_table;
     } else if (platform::Status r = in_memory.load(*file, size); !r.ok()) {
-      errors.report({"the file cannot be read", v1a + r.in_parentheses()});
+      errors.report({"the file cannot be read", v1a + r.in_parentheses(), v1a});
     }
     file.reset();
 

@@ -22,10 +22,25 @@ std::unique_ptr<Console> Console::make_headless(std::FILE* in, std::FILE* out) {
 void ConsoleErrorHandler::report(const Error& error) {
   const std::string line = error.subject.empty() ? error.message : error.message + ": " + error.subject;
   if (!asking_) {
-    unasked_.push_back(line);
+    if (error.source.empty() || told_.insert(error.source).second) unasked_.push_back(line);
     return;
   }
-  if (console_.ask_ignore(error)) return;
+  if (!error.source.empty() && ignored_.count(error.source) > 0) {
+    auto it = std::find_if(repeats_.begin(), repeats_.end(), [&](const auto& r) { return r.first == error.source; });
+    if (it == repeats_.end())
+      repeats_.emplace_back(error.source, 1);
+    else
+      ++it->second;
+    return;
+  }
+  if (console_.ask_ignore(error)) {
+    if (!error.source.empty()) ignored_.insert(error.source);
+    return;
+  }
+  // The run ends: whatever fails while its tables are closed is only told,
+  // and this source has been told already by the end of the run.
+  asking_ = false;
+  if (!error.source.empty()) told_.insert(error.source);
   throw RunEnded(1, line);
 }
 

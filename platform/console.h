@@ -11,8 +11,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -86,21 +88,29 @@ class Console {
 };
 
 // The platform's default error handler: asks on the console; Quit ends the run
-// (RunEnded, status 1). Once the run is ending it asks nothing more: the
-// reports are kept as lines for standard error, to be printed when the
-// terminal is given back.
+// (RunEnded, status 1). An error whose source was answered with Ignore in the
+// same phase is not asked again, only counted. Once Quit is answered, or the
+// run is ending otherwise, it asks nothing more: each source is kept once as a
+// line for standard error, to be printed when the terminal is given back.
 class ConsoleErrorHandler : public ErrorHandler {
  public:
   explicit ConsoleErrorHandler(Console& console) : console_(console) {}
   void report(const Error& error) override;
+  void begin_phase() override { ignored_.clear(); }
   void stop_asking() override { asking_ = false; }
-  // The reports made since stop_asking(), one line each.
+  // The reports made once asking had stopped, one line each (one per source).
   const std::vector<std::string>& unasked() const { return unasked_; }
+  // Per source, in the order first met, how many of its errors were not asked
+  // because it had been answered with Ignore in that phase.
+  const std::vector<std::pair<std::string, long>>& repeats() const { return repeats_; }
 
  private:
   Console& console_;
   bool asking_ = true;
+  std::set<std::string> ignored_;  // sources answered with Ignore in this phase
+  std::set<std::string> told_;     // sources kept in unasked_
   std::vector<std::string> unasked_;
+  std::vector<std::pair<std::string, long>> repeats_;
 };
 
 }  // namespace patmap::platform

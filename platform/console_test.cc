@@ -274,6 +274,46 @@ TEST(Console, ErrorQuestion) {
   }
 }
 
+// One failing file answered with Ignore is asked about once per phase; what
+// follows from it is only counted. A value too wide for its field is asked
+// every time. After Quit nothing more is asked, and each source is told once.
+TEST(Console, ErrorQuestionOncePerSourceAndPhase) {
+  const Error created{"the file cannot be created", "temp.dbf (Is a directory)", "temp.dbf"};
+  const Error follows{"no table is open", "temp.dbf, which could not be opened", "temp.dbf"};
+  const Error other{"the file cannot be opened", "ti.dbf (Permission denied)", "ti.dbf"};
+  const Error wide{"value too wide for its field", "ti.dbf, field APPLNR"};
+  const auto questions = [](const std::string& transcript) {
+    std::size_t n = 0;
+    for (std::size_t at = transcript.find("Quit or Ignore?"); at != std::string::npos;
+         at = transcript.find("Quit or Ignore?", at + 1))
+      ++n;
+    return n;
+  };
+
+  Scripted s("iiiii");
+  ConsoleErrorHandler handler(*s.console);
+  for (const Error* e : {&created, &follows, &follows, &other, &wide, &wide, &follows})
+    EXPECT_NO_THROW(handler.report(*e));
+  EXPECT_EQ(questions(s.output()), 4u) << s.output();  // temp.dbf, ti.dbf and both values
+  handler.begin_phase();
+  EXPECT_NO_THROW(handler.report(follows));  // asked anew in the next phase
+  EXPECT_NO_THROW(handler.report(created));
+  EXPECT_EQ(questions(s.output()), 5u);
+  EXPECT_EQ(s.rest(), "");
+  using Repeats = std::vector<std::pair<std::string, long>>;
+  EXPECT_EQ(handler.repeats(), (Repeats{{"temp.dbf", 4}}));
+  EXPECT_TRUE(handler.unasked().empty());
+
+  Scripted quit("q");
+  ConsoleErrorHandler quitting(*quit.console);
+  EXPECT_THROW(quitting.report(created), RunEnded);
+  for (const Error* e : {&created, &follows, &other, &other, &wide, &wide}) EXPECT_NO_THROW(quitting.report(*e));
+  EXPECT_EQ(questions(quit.output()), 1u);
+  EXPECT_EQ(quitting.unasked(), (std::vector<std::string>{"the file cannot be opened: ti.dbf (Permission denied)",
+                                                          "value too wide for its field: ti.dbf, field APPLNR",
+                                                          "value too wide for its field: ti.dbf, field APPLNR"}));
+}
+
 // The plain lines show the answers given, so a log of the run says what it did.
 TEST(Console, HeadlessWritesTheAnswersWithoutEscapeSequences) {
   Scripted s("n5\r");

@@ -9,7 +9,7 @@ void EchoFile::start(FileSystem& fs, const std::string& path, ErrorHandler& erro
   std::unique_ptr<File> file;
   Status s = fs.create(path, &file);
   if (!s.ok()) {
-    errors.report({"cannot create", "file '" + path + "'" + s.in_parentheses()});
+    errors.report({"cannot create", "file '" + path + "'" + s.in_parentheses(), path});
     return;
   }
   out_ = std::make_unique<BufferedWriter>(std::move(file), 64 * 1024);

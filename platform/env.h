@@ -1,6 +1,6 @@
 // What a phase of the program reaches the platform through: the console, the
-// error question, the open tables, the files and the shell. A phase reaches
-// the system in no other way.
+// error question, the open tables, the files and the shell, and the lines the
+// user is to be told after the run. A phase reaches the system in no other way.
 #pragma once
 
 #include "platform/console.h"
@@ -10,7 +10,15 @@
 #include "platform/table.h"
 #include "platform/workspace.h"
 
+#include <string>
+#include <vector>
+
 namespace patmap::platform {
+
+// What the user must be told although the screen cannot keep it: printed on
+// standard error, one line each, once the terminal is given back, however the
+// run ended.
+using Notices = std::vector<std::string>;
 
 struct Env {
   Console& console;
@@ -18,6 +26,7 @@ struct Env {
   Workspace& tables;
   FileSystem& files;
   Shell& shell;
+  Notices& notices;
 };
 
 }  // namespace patmap::platform

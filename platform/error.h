@@ -10,12 +10,25 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace patmap::platform {
 
 struct Error {
+  Error() = default;
+  Error(std::string message, std::string subject, std::string source = "")
+      : message(std::move(message)), subject(std::move(subject)), source(std::move(source)) {}
+
   std::string message;  // what went wrong, e.g. "value too wide for its field"
   std::string subject;  // the file or field concerned, e.g. "ti.dbf, field APPLNR"
+  // Where a failure that can repeat comes from: the file that cannot be
+  // created, written, opened or read, or is malformed ("ti.dbf"), or the file
+  // and field of a table that lacks a field ("vos.dbf, field IPC"). Once such
+  // an error is answered with Ignore, the errors of the same source in the
+  // same phase only follow from it and are not asked again. Empty for an
+  // error that is asked every time it happens (a value too wide for its
+  // field is the analyst's record of the batch).
+  std::string source;
 };
 
 class ErrorHandler {
@@ -24,6 +37,9 @@ class ErrorHandler {
   // Reports `error`. Returns when the user chooses Ignore; throws RunEnded
   // when the run is to end.
   virtual void report(const Error& error) = 0;
+  // A new phase of the run begins: a source answered with Ignore before is
+  // asked about again when it fails anew.
+  virtual void begin_phase() {}
   // The run is ending and its tables are being closed: from now on nothing is
   // asked, and what goes wrong is only told (ConsoleErrorHandler keeps it for
   // standard error).

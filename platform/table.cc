@@ -59,20 +59,20 @@ int Table::Impl::find_field(std::string_view field_name) const {
 
 int Table::Impl::resolve(std::string_view field_name) {
   int i = find_field(field_name);
-  if (i < 0) report("unknown field", field_subject(field_name));
+  if (i < 0) report("unknown field", field_subject(field_name), field_source(field_name));
   return i;
 }
 
 bool Table::Impl::valid_index(int i) {
   if (i >= 0 && i < field_count()) return true;
-  report("no field number " + std::to_string(i + 1), file_label());
+  report("no field number " + std::to_string(i + 1), file_label(), file_source());
   return false;
 }
 
 const std::string& Table::Impl::record(std::int64_t recno) {
   Status read;
   const std::string& r = dbf.record(recno, &read);
-  if (!read.ok()) report("the table file cannot be read", dbf_path + read.in_parentheses());
+  if (!read.ok()) report("the table file cannot be read", dbf_path + read.in_parentheses(), dbf_path);
   return r;
 }
 
@@ -107,7 +107,8 @@ std::string Table::Impl::key_of(const Index& idx, std::int64_t recno) {
 
 bool Table::Impl::ensure_open() {
   if (open) return true;
-  report("no table is open", unopened.empty() ? std::string("(no table)") : unopened + ", which could not be opened");
+  report("no table is open", unopened.empty() ? std::string("(no table)") : unopened + ", which could not be opened",
+         unopened);
   return false;
 }
 
@@ -115,7 +116,7 @@ bool Table::Impl::ensure_writable() {
   if (!ensure_open()) return false;
   Status s = dbf.make_writable();
   if (s.ok()) return true;
-  report("the table file cannot be written", dbf_path + s.in_parentheses());
+  report("the table file cannot be written", dbf_path + s.in_parentheses(), dbf_path);
   return false;
 }
 
@@ -152,7 +153,7 @@ std::string Table::Impl::memo_text(int i) {
   std::int64_t block = 0;
   for (char c : field) {
     if (c < '0' || c > '9' || block > (std::int64_t{1} << 40)) {
-      report("invalid memo block number", field_subject(i));
+      report("invalid memo block number", field_subject(i), dbt_path);
       return {};
     }
     block = block * 10 + (c - '0');
@@ -164,10 +165,10 @@ std::string Table::Impl::memo_text(int i) {
       return text;
     case MemoFile::ReadResult::kPastEnd:
       report("memo block " + std::to_string(block) + " lies past the end of the memo file",
-             dbt_path + ", field " + fields()[static_cast<std::size_t>(i)].name);
+             dbt_path + ", field " + fields()[static_cast<std::size_t>(i)].name, dbt_path);
       return {};
     case MemoFile::ReadResult::kReadError:
-      report("the memo file cannot be read", dbt_path);
+      report("the memo file cannot be read", dbt_path, dbt_path);
       return {};
   }
   return {};
@@ -176,7 +177,7 @@ std::string Table::Impl::memo_text(int i) {
 void Table::Impl::flush(std::vector<Error>* later) {
   if (!open) return;
   if (Status s = dbf.flush(); !s.ok()) {
-    Error e{"the table file cannot be written", dbf_path + s.in_parentheses()};
+    Error e{"the table file cannot be written", dbf_path + s.in_parentheses(), dbf_path};
     if (later)
       later->push_back(e);
     else
@@ -221,7 +222,7 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
   std::unique_ptr<File> file;
   if (Status s = m.fs.open_read(path, &file); !s.ok()) {
     m.unopened = path;
-    m.report("the file cannot be opened", path + s.in_parentheses());
+    m.report("the file cannot be opened", path + s.in_parentheses(), path);
     return;
   }
   DbfLayout layout;
@@ -229,7 +230,7 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
   if (!problem.message.empty()) {
     m.unopened = path;
     m.report("malformed table file: " + problem.message,
-             problem.field.empty() ? path : path + ", field " + problem.field);
+             problem.field.empty() ? path : path + ", field " + problem.field, path);
     return;
   }
   m.name = std::string(name);
@@ -239,7 +240,7 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
   m.open = true;
   if (m.dbf.layout().has_memo()) {
     if (Status s = m.memo.open(m.fs, m.dbt_path); !s.ok())
-      m.report("the memo file cannot be opened", m.dbt_path + s.in_parentheses());
+      m.report("the memo file cannot be opened", m.dbt_path + s.in_parentheses(), m.dbt_path);
   }
   for (const std::string& index_name : indexes)
     if (auto idx = m.load_index(index_name)) m.indexes.push_back(std::move(idx));
@@ -255,7 +256,8 @@ void Table::flush() { impl_->flush(); }
 void Table::write_back() {
   Impl& m = *impl_;
   if (!m.open) return;
-  if (Status s = m.dbf.flush(); !s.ok()) m.report("the table file cannot be written", m.dbf_path + s.in_parentheses());
+  if (Status s = m.dbf.flush(); !s.ok())
+    m.report("the table file cannot be written", m.dbf_path + s.in_parentheses(), m.dbf_path);
   for (auto& idx : m.indexes)
     if (idx->dirty) m.fs.erase(idx->path);
 }
@@ -317,7 +319,8 @@ double Table::number(int index) const {
   Impl& m = *impl_;
   if (!m.valid_index(index)) return 0;
   if (!numeric_type(m.fields()[static_cast<std::size_t>(index)].type)) {
-    m.report("the field is not numeric", m.field_subject(index));
+    m.report("the field is not numeric", m.field_subject(index),
+             m.field_source(m.fields()[static_cast<std::size_t>(index)].name));
     return 0;
   }
   if (m.at_end()) return 0;
@@ -344,7 +347,7 @@ void Table::set_text(int index, std::string_view value) {
   const FieldSpec& f = m.fields()[static_cast<std::size_t>(index)];
   if (f.type == 'M') return set_memo(index, value);
   if (numeric_type(f.type)) {
-    m.report("a text cannot be stored in a numeric field", m.field_subject(index));
+    m.report("a text cannot be stored in a numeric field", m.field_subject(index), m.field_source(f.name));
     return;
   }
   if (m.at_end()) return;  // past the last record there is no record to change
@@ -365,7 +368,8 @@ void Table::set_number(int index, double value) {
   if (!m.valid_index(index)) return;
   const FieldSpec& f = m.fields()[static_cast<std::size_t>(index)];
   if (!numeric_type(f.type)) {
-    m.report("a number cannot be stored in a field of type " + std::string(1, f.type), m.field_subject(index));
+    m.report("a number cannot be stored in a field of type " + std::string(1, f.type), m.field_subject(index),
+             m.field_source(f.name));
     return;
   }
   if (m.at_end()) return;
@@ -388,7 +392,7 @@ void Table::set_memo(int index, std::string_view value) {
   if (!m.valid_index(index)) return;
   const FieldSpec& f = m.fields()[static_cast<std::size_t>(index)];
   if (f.type != 'M') {
-    m.report("not a memo field", m.field_subject(index));
+    m.report("not a memo field", m.field_subject(index), m.field_source(f.name));
     return;
   }
   if (m.at_end()) return;
@@ -402,12 +406,12 @@ void Table::set_memo(int index, std::string_view value) {
   Status failure = Status::failure(EBADF, "the memo file is not open");
   std::int64_t block = m.memo.is_open() ? m.memo.append(value, &failure) : 0;
   if (block == 0) {
-    m.report("the memo file cannot be written", m.dbt_path + failure.in_parentheses());
+    m.report("the memo file cannot be written", m.dbt_path + failure.in_parentheses(), m.dbt_path);
     return;
   }
   std::string number = std::to_string(block);
   if (number.size() > static_cast<std::size_t>(f.width)) {
-    m.report("memo block number too wide for its field", m.field_subject(index));
+    m.report("memo block number too wide for its field", m.field_subject(index), m.dbt_path);
     return;
   }
   m.store(index, std::string(static_cast<std::size_t>(f.width) - number.size(), ' ') + number);
@@ -441,7 +445,7 @@ void Table::pack() {
     idx->dirty = true;
   }
   m.go_top();
-  if (!s.ok()) m.report("the table file cannot be written", m.dbf_path + s.in_parentheses());
+  if (!s.ok()) m.report("the table file cannot be written", m.dbf_path + s.in_parentheses(), m.dbf_path);
 }
 
 // --- filter -------------------------------------------------------------------------
@@ -453,7 +457,7 @@ double Table::sum(std::string_view field) {
   int i = m.resolve(field);
   if (i < 0) return 0;
   if (!numeric_type(m.fields()[static_cast<std::size_t>(i)].type)) {
-    m.report("the field is not numeric", m.field_subject(i));
+    m.report("the field is not numeric", m.field_subject(i), m.field_source(field));
     return 0;
   }
   double total = 0;

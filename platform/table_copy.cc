@@ -14,7 +14,7 @@ void Table::copy_to(std::string_view new_name) {
   if (!m.ensure_open()) return;
   const std::string path = with_extension(new_name, ".dbf");
   if (path == m.dbf_path) {
-    m.report("a table cannot be copied onto itself", path);
+    m.report("a table cannot be copied onto itself", path, path);
     return;
   }
   // The copy is a table at every moment: created empty, then records are
@@ -23,7 +23,7 @@ void Table::copy_to(std::string_view new_name) {
   create(m.fs, new_name, fields, m.errors);
   std::unique_ptr<File> file;
   if (Status s = m.fs.open_write(path, &file); !s.ok()) {
-    m.report("the file cannot be written", path + s.in_parentheses());
+    m.report("the file cannot be written", path + s.in_parentheses(), path);
     return;
   }
   DbfLayout layout;
@@ -34,7 +34,7 @@ void Table::copy_to(std::string_view new_name) {
   MemoFile new_memo;
   if (memo) {
     if (Status s = new_memo.open(m.fs, memo_path); !s.ok()) {
-      m.report("the file cannot be written", memo_path + s.in_parentheses());
+      m.report("the file cannot be written", memo_path + s.in_parentheses(), memo_path);
       return;
     }
   }
@@ -65,7 +65,7 @@ void Table::copy_to(std::string_view new_name) {
     out.set_bytes(out.append(), 0, len, rec);
   }
   if (Status s = out.flush(); !s.ok()) failure = s;
-  if (!failure.ok()) m.report("the file cannot be written", path + failure.in_parentheses());
+  if (!failure.ok()) m.report("the file cannot be written", path + failure.in_parentheses(), path);
 }
 
 void Table::copy_delimited(const std::string& path, const std::vector<std::string>& fields) {
@@ -78,7 +78,7 @@ void Table::copy_delimited(const std::string& path, const std::vector<std::strin
   }
   std::unique_ptr<File> file;
   if (Status s = m.fs.create(path, &file); !s.ok()) {
-    m.report("the file cannot be created", path + s.in_parentheses());
+    m.report("the file cannot be created", path + s.in_parentheses(), path);
     return;
   }
   BufferedWriter out(std::move(file));
@@ -105,7 +105,7 @@ void Table::copy_delimited(const std::string& path, const std::vector<std::strin
     }
     out.append("\r\n");
   }
-  if (Status s = out.finish(); !s.ok()) m.report("the file cannot be written", path + s.in_parentheses());
+  if (Status s = out.finish(); !s.ok()) m.report("the file cannot be written", path + s.in_parentheses(), path);
 }
 
 }  // namespace patmap::platform

@@ -33,7 +33,7 @@ void Table::create_from_structure(std::string_view new_name) {
   if (f_name < 0 || f_type < 0 || f_len < 0 || f_dec < 0 ||
       !numeric_type(m.fields()[static_cast<std::size_t>(f_len)].type) ||
       !numeric_type(m.fields()[static_cast<std::size_t>(f_dec)].type)) {
-    m.report("not a structure table", m.dbf_path);
+    m.report("not a structure table", m.dbf_path, m.dbf_path);
     return;
   }
   const std::string new_path = with_extension(new_name, ".dbf");
@@ -70,7 +70,7 @@ void Table::create_from_structure(std::string_view new_name) {
   }
   DbfProblem p = check_new_fields(specs);
   if (!p.message.empty()) {
-    m.report(p.message, new_path);
+    m.report(p.message, new_path, new_path);
     m.close();
     return;
   }
@@ -83,7 +83,7 @@ void Table::create(FileSystem& fs, std::string_view name, const std::vector<Fiel
   const std::string path = with_extension(name, ".dbf");
   DbfProblem p = check_new_fields(fields);
   if (!p.message.empty()) {
-    errors.report({p.message, p.field.empty() ? path : path + ", field " + p.field});
+    errors.report({p.message, p.field.empty() ? path : path + ", field " + p.field, path});
     return;
   }
   DbfLayout layout;
@@ -94,14 +94,14 @@ void Table::create(FileSystem& fs, std::string_view name, const std::vector<Fiel
   // without its memo file.
   if (layout.has_memo()) {
     if (Status s = replace_file(fs, memo_path_of(name), MemoFile::empty_file()); !s.ok()) {
-      errors.report({"the file cannot be created", memo_path_of(name) + s.in_parentheses()});
+      errors.report({"the file cannot be created", memo_path_of(name) + s.in_parentheses(), memo_path_of(name)});
       return;
     }
   }
   // Made whole beside the old file and renamed into place, so that no moment
   // leaves a file of that name that is not a table.
   if (Status s = replace_file(fs, path, dbf_header_bytes(layout) + "\x1A"); !s.ok())
-    errors.report({"the file cannot be created", path + s.in_parentheses()});
+    errors.report({"the file cannot be created", path + s.in_parentheses(), path});
 }
 
 }  // namespace patmap::platform

@@ -15,6 +15,7 @@
 #include "platform/index.h"
 #include "platform/memo_file.h"
 #include "platform/table.h"
+#include "platform/text.h"
 
 namespace patmap::platform {
 
@@ -49,8 +50,16 @@ struct Table::Impl {
   std::int64_t cursor_recno = 0;
 
   // --- errors ---------------------------------------------------------------
-  void report(std::string message, std::string subject) {
-    errors.report(Error{std::move(message), std::move(subject)});
+  // `source` says where a failure that can repeat comes from (see Error).
+  void report(std::string message, std::string subject, std::string source = "") {
+    errors.report(Error{std::move(message), std::move(subject), std::move(source)});
+  }
+  // The source of a failure of this table's file, or of the errors that
+  // follow from it when the file could not be opened.
+  std::string file_source() const { return !dbf_path.empty() ? dbf_path : unopened; }
+  // The source of a field this table lacks or cannot use as asked.
+  std::string field_source(std::string_view field_name) const {
+    return open ? dbf_path + ", field " + upper(field_name) : unopened;
   }
   std::string file_label() const {
     if (!dbf_path.empty()) return dbf_path;

@@ -13,7 +13,7 @@ void Table::import_text(const std::string& path) {
   if (!m.ensure_open()) return;
   std::unique_ptr<File> in;
   if (Status s = m.fs.open_read(path, &in); !s.ok()) {
-    m.report("the file cannot be opened", path + s.in_parentheses());
+    m.report("the file cannot be opened", path + s.in_parentheses(), path);
     return;
   }
   if (!m.ensure_writable()) return;
@@ -31,7 +31,7 @@ void Table::import_text(const std::string& path) {
     check_break();
     std::size_t got = 0;
     if (Status s = in->read_at(offset, chunk.data(), chunk.size(), &got); !s.ok()) {
-      m.report("the file cannot be read", path + s.in_parentheses());
+      m.report("the file cannot be read", path + s.in_parentheses(), path);
       break;
     }
     if (got == 0) break;

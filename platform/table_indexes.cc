@@ -80,7 +80,7 @@ void Table::Impl::write_index(Index& idx, std::vector<Error>* later) {
   });
   if (!s.ok()) {
     fs.erase(idx.path);
-    Error e{"the index file cannot be written", idx.path + s.in_parentheses()};
+    Error e{"the index file cannot be written", idx.path + s.in_parentheses(), idx.path};
     if (later)
       later->push_back(e);
     else
@@ -103,7 +103,7 @@ std::unique_ptr<Index> Table::Impl::load_index(std::string_view index_name) {
   idx->path = with_extension(index_name, ".idx");
   std::unique_ptr<File> file;
   if (Status s = fs.open_read(idx->path, &file); !s.ok()) {
-    report("the file cannot be opened", idx->path + s.in_parentheses());
+    report("the file cannot be opened", idx->path + s.in_parentheses(), idx->path);
     return nullptr;
   }
   IdxContents contents;
@@ -123,7 +123,7 @@ std::unique_ptr<Index> Table::Impl::load_index(std::string_view index_name) {
       }
   }
   if (!problem.empty()) {
-    report("malformed index file: " + problem, idx->path);
+    report("malformed index file: " + problem, idx->path, idx->path);
     return nullptr;
   }
   idx->unique = contents.unique;
@@ -144,7 +144,8 @@ std::unique_ptr<Index> Table::Impl::load_index(std::string_view index_name) {
   for (Index::Pos p = idx->first(); same && p != idx->end(); p = idx->next(p), ++i)
     same = i < contents.entries.size() && idx->recno(p) == contents.entries[i].second &&
            idx->key(p) == contents.entries[i].first;
-  if (!same || i != contents.entries.size()) report("the index does not match its table " + dbf_path, idx->path);
+  if (!same || i != contents.entries.size())
+    report("the index does not match its table " + dbf_path, idx->path, idx->path);
   return idx;
 }
 
@@ -157,7 +158,7 @@ void Table::create_index(std::string_view name, std::string_view key_expression,
   idx->path = with_extension(name, ".idx");
   std::string problem = m.parse_expression(key_expression, *idx);
   if (!problem.empty()) {
-    m.report(problem, idx->path);
+    m.report(problem, idx->path, idx->path);
     return;
   }
   idx->unique = unique;
@@ -197,7 +198,7 @@ bool Table::seek(std::string_view key) {
   if (!m.ensure_open()) return false;
   Index* idx = m.controlling();
   if (!idx) {
-    m.report("no index is open", m.dbf_path);
+    m.report("no index is open", m.dbf_path, m.file_source());
     m.pos = 0;
     return false;
   }

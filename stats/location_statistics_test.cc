@@ -77,7 +77,8 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
     std::FILE* out = std::tmpfile();
     auto console = p::Console::make_headless(in, out);
     p::Shell shell(p::FileSystem::posix(), nullptr);
-    p::Env env{*console, errors, tables, p::FileSystem::posix(), shell};
+    p::Notices notices;
+    p::Env env{*console, errors, tables, p::FileSystem::posix(), shell, notices};
     patmap::stats::patent_number_list(env, tables.area(1));
     patmap::stats::location_statistics(env, {tables.area(1), tables.area(2), tables.area(3)}, "inv");
     console.reset();
