@@ -133,6 +133,7 @@ void ipc_rao(p::Env& env, const DiversityTables& tables) {
     env.console.print_line("The Rao-Stirling diversity at 4-digit level IPC (630 classes) is: " + rendered(d4));
     // Ends the second line.
     env.console.print_line("");
+    echo.finish();
   }
   env.tables.close_all();
 }

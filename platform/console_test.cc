@@ -227,7 +227,7 @@ TEST(Console, PrintedLinesGoToTheEchoFile) {
   s.console->print_line("b c");
   s.console->set_echo(nullptr);
   s.console->print_line("after");
-  echo.close();
+  echo.finish();
   EXPECT_EQ(dir.read("echo.txt"), "\na\n\nb c");
 }
 

@@ -2,17 +2,9 @@
 
 namespace patmap::platform {
 
-EchoFile::~EchoFile() { close(); }
-
 void EchoFile::start(FileSystem& fs, const std::string& path, ErrorHandler& errors) {
-  close();
-  std::unique_ptr<File> file;
-  Status s = fs.create(path, &file);
-  if (!s.ok()) {
-    errors.report({"cannot create", "file '" + path + "'" + s.in_parentheses(), path});
-    return;
-  }
-  out_ = std::make_unique<BufferedWriter>(std::move(file), 64 * 1024);
+  finish();
+  out_ = std::make_unique<NewFile>(fs, errors, path, "cannot create", "file '" + path + "'");
 }
 
 void EchoFile::print(std::string_view line) {
@@ -22,9 +14,10 @@ void EchoFile::print(std::string_view line) {
   out_->append(line);
 }
 
-void EchoFile::close() {
-  if (out_ != nullptr) out_->finish();
-  out_.reset();
+void EchoFile::finish() {
+  if (out_ == nullptr) return;
+  std::unique_ptr<NewFile> done = std::move(out_);
+  done->finish();
 }
 
 }  // namespace patmap::platform

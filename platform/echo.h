@@ -1,7 +1,7 @@
 // Echo files: a named text file that printed lines go to besides the screen.
 // Each printed line is written as one line feed followed by the line's bytes,
 // so the file begins with an empty line and its last line has no line end;
-// closing writes nothing more.
+// finishing writes nothing more.
 #pragma once
 
 #include <memory>
@@ -17,22 +17,24 @@ namespace patmap::platform {
 class EchoFile {
  public:
   EchoFile() = default;
-  ~EchoFile();
   EchoFile(const EchoFile&) = delete;
   EchoFile& operator=(const EchoFile&) = delete;
 
-  // Creates `path`, or truncates it when it exists. A file that cannot be
-  // created is the platform's error "file '<path>'"; after Ignore the echo
-  // stays closed and prints go nowhere.
+  // Starts `path` anew (see NewFile), after finishing the file started
+  // before, if any. A file that cannot be created is the
+  // platform's error "file '<path>'"; after Ignore prints go nowhere.
   void start(FileSystem& fs, const std::string& path, ErrorHandler& errors);
-  bool is_open() const { return out_ != nullptr; }
-  // Lines are gathered and written in large pieces; a write that fails is
-  // not reported, as no byte-level write of the program is.
+  bool is_open() const { return out_ != nullptr && out_->is_open(); }
+  // Lines are gathered and written in large pieces; a write that fails is the
+  // platform's error, asked about once.
   void print(std::string_view line);
-  void close();
+  // Puts the file in place under its name.
+  void finish();
+  // Drops an unfinished file: its name keeps what it held before.
+  void abandon() { out_.reset(); }
 
  private:
-  std::unique_ptr<BufferedWriter> out_;
+  std::unique_ptr<NewFile> out_;
 };
 
 }  // namespace patmap::platform

@@ -1,7 +1,8 @@
 // An echo file switched on for the lifetime of a scope: printed lines go to the
-// screen and into the file. The echo is switched off and the file closed when
-// the scope ends, also when the run ends early, so the console never keeps a
-// pointer to a closed file.
+// screen and into the file. The echo is switched off when the scope ends, also
+// when the run ends early, so the console never keeps a pointer to a closed
+// file; a file not finished by then (the run stopped) is dropped, and its name
+// keeps what it held before.
 #pragma once
 
 #include <string>
@@ -14,20 +15,20 @@ namespace patmap::platform {
 
 class EchoSession {
  public:
-  // Creates or truncates `path` (a file that cannot be created is the
-  // platform's error) and switches the echo on.
+  // Starts `path` anew (a file that cannot be created is the platform's
+  // error) and switches the echo on.
   EchoSession(Console& console, ErrorHandler& errors, FileSystem& fs, const std::string& path) : console_(console) {
     file_.start(fs, path, errors);
     console_.set_echo(&file_);
   }
-  ~EchoSession() { close(); }
+  ~EchoSession() { console_.set_echo(nullptr); }
   EchoSession(const EchoSession&) = delete;
   EchoSession& operator=(const EchoSession&) = delete;
 
-  // Switches the echo off and closes the file; nothing more is written.
-  void close() {
+  // Switches the echo off and puts the file in place; nothing more is written.
+  void finish() {
     console_.set_echo(nullptr);
-    file_.close();
+    file_.finish();
   }
 
  private:

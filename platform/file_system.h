@@ -60,9 +60,10 @@ class FileSystem {
   // Opens an existing regular file for reading and writing; never through a
   // symbolic link.
   virtual Status open_write(const std::string& path, std::unique_ptr<File>* file) = 0;
-  // Creates `path` empty for reading and writing, or truncates it when it is
-  // a regular file. A symbolic link of that name is replaced by the new file,
-  // never followed, so nothing outside the folder is written.
+  // Creates `path` as a new, empty file for reading and writing. Whatever
+  // entry had that name (a file, a symbolic link, a FIFO; not a folder) is
+  // replaced, never written through: nothing outside the folder, and no file
+  // that another name links to, is changed.
   virtual Status create(const std::string& path, std::unique_ptr<File>* file) = 0;
   // Renames `from` to `to`, replacing whatever entry `to` was, in one step.
   virtual Status rename(const std::string& from, const std::string& to) = 0;

@@ -125,19 +125,22 @@ class PosixFileSystem : public FileSystem {
 
   Status create(const std::string& path, std::unique_ptr<File>* file) override {
     for (int attempt = 0; attempt < 3; ++attempt) {
-      // A link, a FIFO or a device of that name is replaced, never written through.
+      // Whatever stands under that name (a file, a link, a FIFO, a device) is
+      // replaced by a new file, never written through: a file that another
+      // name links to elsewhere stays as it is.
       struct stat st {};
-      if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return Status::failure(EISDIR);
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Status::from_errno();
       }
-      int fd = open_retrying(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+      int fd = open_retrying(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
       if (fd >= 0) {
         *file = std::make_unique<PosixFile>(fd, true);
         return {};
       }
-      if (errno != ELOOP) return Status::from_errno();  // a link appeared in between: once more
+      if (errno != EEXIST) return Status::from_errno();  // an entry appeared in between: once more
     }
-    return Status::failure(ELOOP, "is a symbolic link");
+    return Status::failure(EEXIST);
   }
 
   Status rename(const std::string& from, const std::string& to) override {

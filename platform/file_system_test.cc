@@ -71,15 +71,17 @@ TEST(FileSystem, OnlyRegularFilesAreRead) {
   EXPECT_EQ(disk().open_read("p4.htm", &file).reason(), "No such file or directory");
 }
 
-// Outputs are regular files of the folder: a link of the same name is
-// replaced, and what it led to is left alone.
-TEST(FileSystem, CreateReplacesALinkInsteadOfWritingThroughIt) {
+// Outputs are new files of the folder: a link of the same name, symbolic or
+// hard, is replaced, and what it led to is left alone.
+TEST(FileSystem, CreateMakesANewFileInsteadOfWritingThroughALink) {
   CurrentTempDir dir;
   std::filesystem::create_directory("outside");
   dir.write("outside/secret.txt", "keep me");
+  dir.write("outside/linked.txt", "keep me too");
   std::filesystem::create_symlink("outside/secret.txt", "list.txt");
   std::filesystem::create_symlink("outside/new.txt", "p3.txt");  // leads nowhere yet
-  for (const char* name : {"list.txt", "p3.txt"}) {
+  std::filesystem::create_hard_link("outside/linked.txt", "cit_inv.txt");
+  for (const char* name : {"list.txt", "p3.txt", "cit_inv.txt"}) {
     ByteFile out = ByteFile::create(disk(), name);
     ASSERT_TRUE(out.ok()) << name;
     EXPECT_EQ(out.write("mine"), 4);
@@ -88,7 +90,10 @@ TEST(FileSystem, CreateReplacesALinkInsteadOfWritingThroughIt) {
     EXPECT_EQ(dir.read(name), "mine");
   }
   EXPECT_EQ(dir.read("outside/secret.txt"), "keep me");
+  EXPECT_EQ(dir.read("outside/linked.txt"), "keep me too");
   EXPECT_FALSE(std::filesystem::exists("outside/new.txt"));
+  std::filesystem::create_directory("folder.txt");
+  EXPECT_EQ(ByteFile::create(disk(), "folder.txt").status().reason(), "Is a directory");
 
   // Opening an existing file for writing never goes through a link either.
   std::filesystem::create_symlink("outside/secret.txt", "ti.dbf");

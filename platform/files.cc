@@ -54,4 +54,45 @@ Status BufferedWriter::finish() {
   return status_;
 }
 
+NewFile::NewFile(FileSystem& fs, ErrorHandler& errors, std::string path, std::string_view message,
+                 std::string subject)
+    : fs_(fs), errors_(errors), path_(std::move(path)), work_(work_file_name(path_)) {
+  std::unique_ptr<File> file;
+  if (Status s = fs_.create(work_, &file); !s.ok()) {
+    told_ = true;
+    errors_.report({std::string(message), (subject.empty() ? path_ : subject) + s.in_parentheses(), path_});
+    return;
+  }
+  out_ = std::make_unique<BufferedWriter>(std::move(file), std::size_t{64} << 10);
+}
+
+NewFile::~NewFile() {
+  if (out_ == nullptr) return;
+  out_.reset();
+  fs_.erase(work_);
+}
+
+void NewFile::report(const Status& s) {
+  told_ = true;
+  errors_.report({"the file cannot be written", path_ + s.in_parentheses(), path_});
+}
+
+void NewFile::tell_write_failure() {
+  if (!told_) report(out_->status());
+}
+
+void NewFile::finish() {
+  if (out_ == nullptr) return;
+  // A write that failed was reported when it failed, and answered Ignore:
+  // what could be written goes in place.
+  const bool failed_before = !out_->status().ok();
+  Status s = out_->finish();
+  out_.reset();
+  if (failed_before) s = Status();
+  if (s.ok()) s = fs_.rename(work_, path_);
+  if (s.ok()) return;
+  fs_.erase(work_);
+  report(s);
+}
+
 }  // namespace patmap::platform

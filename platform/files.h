@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
 #include "platform/file_system.h"
 
 namespace patmap::platform {
@@ -78,6 +79,54 @@ class BufferedWriter {
   std::string pending_;
   std::int64_t offset_ = 0;
   Status status_;
+};
+
+// A file the run writes anew from its start, such as an output or a work text
+// file. It is made whole under its work name (work_file_name) and renamed over
+// its own name only when finished, so the name holds either what it held
+// before or the whole new file, and a file that another name links to is never
+// written. A NewFile that is not finished (the run stopped) is removed.
+//
+// Every failure is the platform's error, with the system's reason and the file
+// as its source: the create, the first write that fails (as soon as it does;
+// the bytes after it are dropped), and the finish. After Ignore the file is
+// finished with what could be written.
+class NewFile {
+ public:
+  // Creates the work file of `path`. When it cannot be created, reports
+  // `message` with `subject` (the path when empty) and the system's reason.
+  NewFile(FileSystem& fs, ErrorHandler& errors, std::string path, std::string_view message = "the file cannot be created",
+          std::string subject = "");
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Whether the work file was created and is not finished yet.
+  bool is_open() const { return out_ != nullptr; }
+  void append(std::string_view bytes) {
+    if (out_ == nullptr) return;
+    out_->append(bytes);
+    if (!out_->status().ok()) tell_write_failure();
+  }
+  void append(char byte) {
+    if (out_ == nullptr) return;
+    out_->append(byte);
+    if (!out_->status().ok()) tell_write_failure();
+  }
+  // Writes what is pending and puts the file in place under its name.
+  void finish();
+
+ private:
+  void tell_write_failure();
+  void report(const Status& s);
+
+  FileSystem& fs_;
+  ErrorHandler& errors_;
+  std::string path_;
+  std::string work_;
+  std::unique_ptr<BufferedWriter> out_;
+  bool told_ = false;  // a failure of this file was reported
 };
 
 }  // namespace patmap::platform

@@ -189,7 +189,7 @@ class Table {
   // texts stored anew); deletion marks are copied.
   void copy_to(std::string_view new_name);
   // Writes the named fields of every record that passes the filter to the
-  // text file `path`: fields separated by ",", a character field as "text"
+  // text file `path`, made anew (see NewFile): fields separated by ",", a character field as "text"
   // without its trailing blanks, a numeric field as its value at the field's
   // width and decimals (whole when it needs more) without blanks, each
   // record's line ended by CR LF; no header and no end-of-file byte. Memo

@@ -76,12 +76,8 @@ void Table::copy_delimited(const std::string& path, const std::vector<std::strin
     int i = m.resolve(f);
     if (i >= 0 && m.fields()[static_cast<std::size_t>(i)].type != 'M') chosen.push_back(i);
   }
-  std::unique_ptr<File> file;
-  if (Status s = m.fs.create(path, &file); !s.ok()) {
-    m.report("the file cannot be created", path + s.in_parentheses(), path);
-    return;
-  }
-  BufferedWriter out(std::move(file));
+  NewFile out(m.fs, m.errors, path);
+  if (!out.is_open()) return;
   for (m.go_top(); !m.at_end(); m.skip(1)) {
     const std::string& rec = m.record(m.pos);
     bool first = true;
@@ -105,7 +101,7 @@ void Table::copy_delimited(const std::string& path, const std::vector<std::strin
     }
     out.append("\r\n");
   }
-  if (Status s = out.finish(); !s.ok()) m.report("the file cannot be written", path + s.in_parentheses(), path);
+  out.finish();
 }
 
 }  // namespace patmap::platform

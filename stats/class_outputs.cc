@@ -32,6 +32,7 @@ void write_class_outputs(p::Env& env, p::Table& classes, int level) {
     p::EchoSession echo(env.console, env.errors, env.files, "labels.txt");
     env.console.print_line(kMapHeader);
     env.console.print_line("");
+    echo.finish();
   }
 
   // Map file. "temp2.txt" is never written; erasing it too is deliberate.
@@ -39,7 +40,7 @@ void write_class_outputs(p::Env& env, p::Table& classes, int level) {
   env.files.erase("temp2.txt");
   classes.go_top();
   classes.copy_delimited("temp.txt", {"id", "label", "x", "y", "weight", "cluster"});
-  head_strip_copy(env.files, {"temp.txt", "vos" + digit + ".txt", 10, kMapHeader, BlockConversion::kEofToBlank});
+  head_strip_copy(env.files, env.errors, {"temp.txt", "vos" + digit + ".txt", 10, kMapHeader, BlockConversion::kEofToBlank});
 
   // Vector file. The vertex count is fixed per level, whatever the table
   // holds: deliberate. Weights below 0.051 are zeroed for good, also in the
@@ -52,6 +53,7 @@ void write_class_outputs(p::Env& env, p::Table& classes, int level) {
       env.console.print_line(p::trim(rendering(classes, "weight")));
     }
     env.console.print_line("");
+    echo.finish();
   }
 
   // Class-list file: the ids of the weights that were kept, leading blanks
@@ -62,8 +64,9 @@ void write_class_outputs(p::Env& env, p::Table& classes, int level) {
     for (classes.go_top(); !classes.eof(); classes.skip()) {
       if (classes.number("weight") > 0.05) env.console.print_line(p::rtrim(rendering(classes, "id")));
     }
+    echo.finish();
   }
-  head_strip_copy(env.files, {"temp.txt", "ipc" + digit + ".cls", 1, "", BlockConversion::kEofToBlank});
+  head_strip_copy(env.files, env.errors, {"temp.txt", "ipc" + digit + ".cls", 1, "", BlockConversion::kEofToBlank});
 }
 
 }  // namespace patmap::stats

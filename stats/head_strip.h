@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/error.h"
 #include "platform/file_system.h"
 
 namespace patmap::stats {
@@ -25,9 +26,12 @@ struct HeadStripUse {
   BlockConversion conversion;
 };
 
-// Creates or truncates the final file and copies; the work file stays as it
-// is. Nothing is reported: a work file that cannot be read gives a final file
-// with the header line alone.
-void head_strip_copy(platform::FileSystem& fs, const HeadStripUse& use);
+// Writes the final file anew (see platform::NewFile) from the work file, which
+// stays as it is. A work file that cannot be opened or read, and a final file
+// that cannot be written, are the platform's errors; after Ignore the final
+// file holds what could be copied (the header line alone when nothing could
+// be read). A work file that is not there gives the header line alone without
+// a word: the phase that failed to write it has asked about that.
+void head_strip_copy(platform::FileSystem& fs, platform::ErrorHandler& errors, const HeadStripUse& use);
 
 }  // namespace patmap::stats

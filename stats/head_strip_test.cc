@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include <cerrno>
+
+#include "tests/support/errors.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -17,11 +21,12 @@ class HeadStrip : public ::testing::Test {
  protected:
   std::string copy(const std::string& work, int head, const std::string& header, BlockConversion conversion) {
     dir_.write("work.txt", work);
-    head_strip_copy(patmap::platform::FileSystem::posix(),
+    head_strip_copy(patmap::platform::FileSystem::posix(), errors_,
                     {dir_.file("work.txt"), dir_.file("final.txt"), head, header, conversion});
     return dir_.read("final.txt");
   }
   patmap::testing::TempDir dir_;
+  patmap::testing::FailingErrors errors_;
 };
 
 TEST_F(HeadStrip, Uses) {
@@ -69,10 +74,49 @@ TEST_F(HeadStrip, OnlyTheShortBlockLosesItsTrailingBlanks) {
   EXPECT_EQ(copy(longer, 4, "", BlockConversion::kNone), "abc" + std::string(500, 'x') + std::string(12, ' ') + "tail");
 }
 
+// A work file that cannot be opened or read, and a final file that cannot be
+// written, are asked about; after Ignore the final file holds what could be
+// copied.
 TEST_F(HeadStrip, MissingWorkFileGivesTheHeaderAlone) {
-  head_strip_copy(patmap::platform::FileSystem::posix(),
+  head_strip_copy(patmap::platform::FileSystem::posix(), errors_,
                   {dir_.file("absent.txt"), dir_.file("out.txt"), 10, "hdr", BlockConversion::kEofToBlank});
   EXPECT_EQ(dir_.read("out.txt"), "hdr\n");
+}
+
+TEST_F(HeadStrip, FailuresAreAskedAbout) {
+  using patmap::testing::FsCall;
+  struct Case {
+    const char* what;
+    FsCall call;
+    std::string file;  // the file the fault is aimed at
+    int error;
+    std::string message;
+    std::string want;
+  };
+  const std::string work = "1,\"a\",1\r\n" + std::string(2000, 'x');
+  const Case cases[] = {
+      {"a work file that cannot be opened", FsCall::kOpen, "work.txt", EACCES,
+       "the file cannot be opened [work.txt (Permission denied)]", "hdr\n"},
+      {"a failing read", FsCall::kRead, "work.txt", EIO, "the file cannot be read [work.txt (Input/output error)]",
+       "hdr\n"},
+      {"a full disk", FsCall::kWrite, "final.txt.tmp", ENOSPC,
+       "the file cannot be written [final.txt (No space left on device)]", ""},
+  };
+  for (const Case& c : cases) {
+    patmap::testing::CurrentTempDir dir;
+    dir.write("work.txt", work);
+    dir.write("final.txt", "an earlier run's");
+    patmap::testing::FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
+    disk.fail_on(c.file, c.call, c.error);
+    patmap::testing::RecordingErrors errors;
+    head_strip_copy(disk, errors, {"work.txt", "final.txt", 10, "hdr", BlockConversion::kEofToBlank});
+    EXPECT_EQ(errors.messages(), c.message + "\n") << c.what;
+    if (!c.want.empty()) {
+      EXPECT_EQ(dir.read("final.txt"), c.want) << c.what;
+    }
+    EXPECT_FALSE(dir.exists("final.txt.tmp")) << c.what;
+    EXPECT_EQ(dir.read("work.txt"), work) << c.what;
+  }
 }
 
 }  // namespace

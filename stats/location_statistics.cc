@@ -84,8 +84,9 @@ void location_list(p::Env& env, const LocationTables& tables, const std::string&
     }
     // The list's last line gets its line end from this empty line.
     env.console.print_line("");
+    echo.finish();
   }
-  head_strip_copy(env.files, {"temp.txt", "cit_" + inventors + ".txt", 4, "", BlockConversion::kNone});
+  head_strip_copy(env.files, env.errors, {"temp.txt", "cit_" + inventors + ".txt", 4, "", BlockConversion::kNone});
 
   temp2.close_indexes();
   env.tables.close_all();

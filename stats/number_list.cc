@@ -17,9 +17,10 @@ void patent_number_list(p::Env& env, p::Table& ti) {
     // A copy, not a view: the view of a blank field may have no bytes behind it.
     for (ti.go_top(); !ti.eof(); ti.skip()) env.console.print_line(p::rtrim(ti.text("patnr")));
     env.console.print_line("x");
+    echo.finish();
   }
 
-  head_strip_copy(env.files, {"list0.txt", "list.txt", 4, "", BlockConversion::kLineFeedToCrLf});
+  head_strip_copy(env.files, env.errors, {"list0.txt", "list.txt", 4, "", BlockConversion::kLineFeedToCrLf});
 }
 
 }  // namespace patmap::stats

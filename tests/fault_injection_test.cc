@@ -194,7 +194,7 @@ TEST(SystemErrors, TheQuestionGivesTheSystemsReason) {
       {"temp.dbf.tmp", FsCall::kCreate, EACCES, "the file cannot be created: temp.dbf (Permission denied)"},
       {"ti.dbf", FsCall::kWrite, ENOSPC, "the table file cannot be written: ti.dbf (No space left on device)"},
       {"ti.dbf", FsCall::kOpen, EACCES, "the file cannot be opened: ti.dbf (Permission denied)"},
-      {"list0.txt", FsCall::kCreate, EROFS, "cannot create: file 'list0.txt' (Read-only file system)"},
+      {"list0.txt.tmp", FsCall::kCreate, EROFS, "cannot create: file 'list0.txt' (Read-only file system)"},
   };
   for (const Case& c : cases) {
     FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
