@@ -45,6 +45,34 @@ std::string downloader_trouble(const p::CommandResult& result) {
   return {};
 }
 
+// What the screen does not say about the pages read: none at all, a gap that
+// left later pages unread, copies that could not be made whole.
+void tell_about_pages(p::Env& env, const extract::ConvertedPages& pages) {
+  // The batch ends at its first gap; a page beyond it would go unread without a word.
+  const long long later = extract::count_page_files_after(env.files, pages.end);
+  const std::string unread = std::to_string(later) + (later == 1 ? " later page file was" : " later page files were");
+  const std::string missing = extract::page_file_name(pages.end);
+  if (pages.end == pages.start)
+    env.notices.push_back("no page file " + missing + " in this folder: no page was read" +
+                          (later > 0 ? "; " + unread + " not read." : "."));
+  else if (later > 0)
+    env.notices.push_back("page file " + missing + " is missing; " + unread + " not read.");
+  const auto copies = [&](const std::vector<extract::CopyFailure>& failures, const std::string& what,
+                          const std::string& read_as_one, const std::string& read_as_many) {
+    if (failures.empty()) return;
+    const extract::CopyFailure& first = failures.front();
+    const std::string name = "p" + p::trim(p::str(first.page)) + ".txt";
+    if (failures.size() == 1)
+      env.notices.push_back("the text copy " + name + " " + what + first.why.in_parentheses() + ": its page was read " +
+                            read_as_one + ".");
+    else
+      env.notices.push_back(std::to_string(failures.size()) + " text copies " + what + ", the first " + name +
+                            first.why.in_parentheses() + ": their pages were read " + read_as_many + ".");
+  };
+  copies(pages.not_made, "could not be made", "as empty", "as empty");
+  copies(pages.incomplete, "could not be written in full", "as far as it was written", "as far as they were written");
+}
+
 }  // namespace
 
 RunContext start_up_dialog(p::Env& env) {
@@ -88,14 +116,11 @@ void patmap(p::Env& env) {
 
   // A file answered with Ignore in one phase is asked about again in the next.
   env.errors.begin_phase();
-  extract::convert_pages(env.files, context.start);
+  const extract::ConvertedPages pages = extract::convert_pages(env.files, env.errors, context.start);
   env.errors.begin_phase();
   extract::create_record_tables(tables);
-  const long long missing = extract::extract_pages(tables, env.errors, context.start);
-  // The batch ends at its first gap; a page beyond it would go unread without a word.
-  if (const long long later = extract::count_page_files_after(env.files, missing); later > 0)
-    env.notices.push_back("page file " + extract::page_file_name(missing) + " is missing; " + std::to_string(later) +
-                          (later == 1 ? " later page file was" : " later page files were") + " not read.");
+  extract::extract_pages(tables, env.errors, pages);
+  tell_about_pages(env, pages);
   tables.close_all();
   env.files.erase("data.dbf");
 

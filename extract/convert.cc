@@ -113,26 +113,42 @@ struct Buffers {
   std::string copy;
 };
 
-void convert_page(platform::FileSystem& fs, const std::string& vinp, const std::string& vout, Buffers& b) {
+// Converts the page `page` into its copy; records in `result` a copy that could
+// not be made whole.
+void convert_page(platform::FileSystem& fs, platform::ErrorHandler& errors, long long page, const std::string& vinp,
+                  const std::string& vout, Buffers& b, ConvertedPages& result) {
   using namespace platform;
-  // Neither the open nor the create is tested: a page that cannot be read
-  // (or is no regular file) gives an empty text copy, and a copy that cannot
-  // be created gets nothing.
+  // A page that cannot be opened (or is no regular file) gives an empty text
+  // copy once the question is answered with Ignore.
   ByteFile infile = ByteFile::open_read(fs, vinp);
+  if (!infile.ok()) errors.report({"the file cannot be opened", vinp + infile.status().in_parentheses(), vinp});
+  // A new file: a stale copy of that name (a link, a FIFO, another user's
+  // file) is replaced, or, when it cannot be, never read in its place.
   std::unique_ptr<File> out;
-  if (!fs.create(vout, &out).ok()) out.reset();
+  if (Status s = fs.create(vout, &out); !s.ok()) {
+    out.reset();
+    result.not_made.push_back({page, s});
+    errors.report({"the file cannot be created", vout + s.in_parentheses(), vout});
+  }
   std::int64_t written = 0;
   bool failed = false;
   // What the blocks read so far came to, written in one piece.
   auto write = [&] {
     if (out != nullptr && !failed && !b.copy.empty()) {
-      failed = !out->write_at(written, b.copy).ok();  // later bytes are dropped as well
+      if (Status s = out->write_at(written, b.copy); !s.ok()) {
+        failed = true;  // later bytes are dropped as well
+        result.incomplete.push_back({page, s});
+        errors.report({"the file cannot be written", vout + s.in_parentheses(), vout});
+      }
       written += static_cast<std::int64_t>(b.copy.size());
     }
   };
   while (true) {
     check_break();
     const long got = infile.read(b.chunk.data(), b.chunk.size());
+    // A read that fails ends the copy as the end of the page would.
+    if (infile.ok() && !infile.status().ok())
+      errors.report({"the file cannot be read", vinp + infile.status().in_parentheses(), vinp});
     const std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
     std::size_t at = 0;
     b.copy.clear();
@@ -157,14 +173,17 @@ void convert_page(platform::FileSystem& fs, const std::string& vinp, const std::
 
 }  // namespace
 
-void convert_pages(platform::FileSystem& fs, long long start) {
+ConvertedPages convert_pages(platform::FileSystem& fs, platform::ErrorHandler& errors, long long start) {
   Buffers buffers;
+  ConvertedPages result;
+  result.start = start;
   for (long long n = start;; ++n) {
     platform::check_break();
     const std::string v2a = platform::trim(platform::str(n));
     const std::string vinp = page_file_name(n);
-    if (!fs.exists(vinp)) return;
-    convert_page(fs, vinp, "p" + v2a + ".txt", buffers);
+    result.end = n;
+    if (!fs.exists(vinp)) return result;
+    convert_page(fs, errors, n, vinp, "p" + v2a + ".txt", buffers, result);
   }
 }
 

@@ -11,19 +11,24 @@
 
 #include "platform/error.h"
 #include "platform/text.h"
+#include "tests/support/errors.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_dir.h"
 
 using patmap::extract::convert_pages;
 using patmap::testing::CurrentTempDir;
+using patmap::testing::FailingErrors;
+using patmap::testing::RecordingErrors;
 using namespace std::string_literals;
 
 namespace {
 
+FailingErrors no_errors;
+
 std::string convert_one(const std::string& page) {
   CurrentTempDir dir;
   dir.write("p1.htm", page);
-  convert_pages(patmap::platform::FileSystem::posix(), 1);
+  convert_pages(patmap::platform::FileSystem::posix(), no_errors, 1);
   EXPECT_TRUE(dir.exists("p1.txt"));
   return dir.read("p1.txt");
 }
@@ -129,7 +134,10 @@ TEST(Convert, RunsFromTheStartNumberToTheFirstMissingPage) {
   CurrentTempDir dir;
   for (const char* name : {"p1.htm", "p2.htm", "p4.htm"}) dir.write(name, std::string(name) + "\n");
   dir.write("p2.txt", "an old copy, longer than the new one");
-  convert_pages(patmap::platform::FileSystem::posix(), 1);
+  const auto pages = convert_pages(patmap::platform::FileSystem::posix(), no_errors, 1);
+  EXPECT_EQ(pages.start, 1);
+  EXPECT_EQ(pages.end, 3);
+  EXPECT_TRUE(pages.not_made.empty());
   EXPECT_EQ(dir.read("p1.txt"), "p1.htm\r\n");
   EXPECT_EQ(dir.read("p2.txt"), "p2.htm\r\n");
   EXPECT_FALSE(dir.exists("p3.txt"));
@@ -139,14 +147,14 @@ TEST(Convert, RunsFromTheStartNumberToTheFirstMissingPage) {
 TEST(Convert, NegativeAndZeroPageNumbers) {
   CurrentTempDir dir;
   for (const char* name : {"p-2.htm", "p-1.htm", "p0.htm", "p1.htm"}) dir.write(name, name);
-  convert_pages(patmap::platform::FileSystem::posix(), -2);
+  EXPECT_EQ(convert_pages(patmap::platform::FileSystem::posix(), no_errors, -2).end, 2);
   for (const char* name : {"p-2", "p-1", "p0", "p1"})
     EXPECT_EQ(dir.read(std::string(name) + ".txt"), std::string(name) + ".htm");
   EXPECT_FALSE(dir.exists("p2.txt"));
 
   CurrentTempDir none;  // no page for the start number: nothing is written
   none.write("p2.htm", "x");
-  convert_pages(patmap::platform::FileSystem::posix(), 1);
+  EXPECT_EQ(convert_pages(patmap::platform::FileSystem::posix(), no_errors, 1).end, 1);
   EXPECT_FALSE(none.exists("p1.txt"));
   EXPECT_FALSE(none.exists("p2.txt"));
 }
@@ -164,19 +172,38 @@ TEST(Convert, PageFilesAfterANumber) {
   EXPECT_EQ(patmap::extract::count_page_files_after(disk, 10), 1);
 }
 
-TEST(Convert, ACopyThatCannotBeCreatedGetsNothingAndTheRunGoesOn) {
+// A copy that cannot be made, or written in full, is asked about; the
+// conversion goes on and says which pages it concerns.
+TEST(Convert, ACopyThatCannotBeMadeIsAskedAboutAndTheRunGoesOn) {
   CurrentTempDir dir;
   dir.write("p1.htm", "one");
   dir.write("p2.htm", "two");
+  dir.write("p3.htm", std::string(200000, 'x'));
+  dir.write("p4.htm", "four");
   std::filesystem::create_directory("p1.txt");
-  convert_pages(patmap::platform::FileSystem::posix(), 1);
+  patmap::testing::FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
+  disk.fail_on("p3.txt", patmap::testing::FsCall::kWrite, ENOSPC);
+  RecordingErrors errors;
+  const auto pages = convert_pages(disk, errors, 1);
+  EXPECT_EQ(errors.messages(),
+            "the file cannot be created [p1.txt (Is a directory)]\n"
+            "the file cannot be written [p3.txt (No space left on device)]\n");
+  EXPECT_EQ(errors.seen[0].source, "p1.txt");
   EXPECT_TRUE(std::filesystem::is_directory("p1.txt"));
   EXPECT_EQ(dir.read("p2.txt"), "two");
+  EXPECT_LT(dir.read("p3.txt").size(), 200000u);
+  EXPECT_EQ(dir.read("p4.txt"), "four");
+  EXPECT_EQ(pages.end, 5);
+  ASSERT_EQ(pages.not_made.size(), 1u);
+  EXPECT_EQ(pages.not_made[0].page, 1);
+  ASSERT_EQ(pages.incomplete.size(), 1u);
+  EXPECT_EQ(pages.incomplete[0].page, 3);
 }
 
-// A page that cannot be read, or is no regular file, gives an empty text copy
-// and the conversion goes on; so does one whose read fails half way.
-TEST(Convert, AnUnreadablePageGivesAnEmptyCopy) {
+// A page that cannot be read, or is no regular file, is asked about and gives
+// an empty text copy, and the conversion goes on; one whose read fails half
+// way is asked about and ends its copy there.
+TEST(Convert, AnUnreadablePageIsAskedAboutAndGivesAnEmptyCopy) {
   CurrentTempDir dir;
   dir.write("p1.htm", "secret");
   std::filesystem::create_directory("p2.htm");
@@ -186,12 +213,18 @@ TEST(Convert, AnUnreadablePageGivesAnEmptyCopy) {
   patmap::testing::FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
   disk.fail_on("p1.htm", patmap::testing::FsCall::kOpen, EACCES);
   disk.fail_on("p4.htm", patmap::testing::FsCall::kRead, EIO);
-  convert_pages(disk, 1);
+  RecordingErrors errors;
+  convert_pages(disk, errors, 1);
   for (const char* copy : {"p1.txt", "p2.txt", "p3.txt", "p4.txt"}) {
     EXPECT_TRUE(dir.exists(copy)) << copy;
     EXPECT_EQ(dir.read(copy), "") << copy;
   }
   EXPECT_EQ(dir.read("p5.txt"), "five");
+  EXPECT_EQ(errors.messages(),
+            "the file cannot be opened [p1.htm (Permission denied)]\n"
+            "the file cannot be opened [p2.htm (is a folder)]\n"
+            "the file cannot be opened [p3.htm (not a regular file)]\n"
+            "the file cannot be read [p4.htm (Input/output error)]\n");
 }
 
 // The break flag cannot be reset, so this runs in a child process.
@@ -205,7 +238,7 @@ TEST(ConvertDeathTest, CtrlCStopsBeforeTheNextPage) {
           dir.write("p1.htm", "one");
           patmap::platform::request_break();
           try {
-            convert_pages(patmap::platform::FileSystem::posix(), 1);
+            convert_pages(patmap::platform::FileSystem::posix(), no_errors, 1);
           } catch (const patmap::platform::RunEnded& e) {
             status = dir.exists("p1.txt") ? 4 : e.status();
           }

@@ -1,5 +1,6 @@
 #include "extract/lines.h"
 
+#include "platform/error.h"
 #include "platform/text.h"
 
 namespace patmap::extract {
@@ -11,8 +12,11 @@ std::string as_read(std::string_view text) {
 }
 
 std::size_t Lines::find(std::string_view marker, std::size_t from) const {
-  for (std::size_t i = from; i < size(); ++i)
+  for (std::size_t i = from; i < size(); ++i) {
+    // A page of millions of lines must not hold up a stop.
+    platform::check_break();
     if (platform::contains(text(i), marker)) return i;
+  }
   return size();
 }
 

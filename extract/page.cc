@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/error.h"
 #include "platform/text.h"
 
 namespace patmap::extract {
@@ -12,6 +13,8 @@ bool Page::find(std::string_view marker) {
 }
 
 void Page::forward(int n) {
+  // The sections walk a page line by line: a stop is taken on the way.
+  platform::check_break();
   if (n > 0) pos_ = std::min(lines_.size(), pos_ + static_cast<std::size_t>(n));
 }
 

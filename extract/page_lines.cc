@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/error.h"
 #include "platform/text.h"
 #include "platform/text_import.h"
 
@@ -16,6 +17,7 @@ platform::Status PageLines::load(platform::File& file, std::int64_t size) {
   // The record of the line table: one field of kLineWidth.
   const platform::TextImport rule(kLineWidth, platform::TextImport::piece_limit(kLineWidth, 1));
   rule.split(bytes_, [this](std::string_view line) {
+    platform::check_break();
     const std::size_t begin = static_cast<std::size_t>(line.data() - bytes_.data());
     begins_.push_back(begin);
     // The field's blank fill cannot be told from blanks the line ends with.
@@ -38,6 +40,7 @@ std::size_t PageLines::find(std::string_view marker, std::size_t from) const {
   std::size_t at = begins_[from];
   std::size_t line = from;
   while (at < bytes_.size()) {
+    platform::check_break();
     const std::size_t hit = platform::find_text(std::string_view(bytes_).substr(at), marker);
     if (hit == std::string_view::npos) return size();
     const std::size_t found = at + hit;

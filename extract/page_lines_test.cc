@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "extract/line_table.h"
+#include "extract/page.h"
 #include "extract/tables.h"
+#include "platform/error.h"
 #include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -112,6 +116,36 @@ TEST(PageLines, MarkerSearchOnRandomPagesAsLineByLine) {
       for (std::size_t from = 0; from <= lines.size(); from += 1 + lines.size() / 5)
         ASSERT_EQ(lines.find(marker, from), by_line.find(marker, from)) << "round " << round << ", " << marker;
   }
+}
+
+// Every walk over a page's lines takes a stop (Ctrl-C, a signal), whoever
+// holds the lines: a page of millions of lines must not hold one up.
+TEST(PageLines, EveryWalkOverTheLinesTakesAStop) {
+  patmap::testing::CurrentTempDir dir;
+  std::string copy;
+  for (int i = 0; i < 1000; ++i) copy += "a line\r\n";
+  dir.write("p1.txt", copy);
+  patmap::testing::FailingErrors errors;
+  p::Workspace tables(errors, p::FileSystem::posix());
+  create_record_tables(tables);
+  tables.area(kData).import_text("p1.txt");
+  const PageLines in_memory = held("p1.txt");
+  const LineTable in_table(tables.area(kData));
+  const LineList in_list(std::vector<std::string>(1000, "a line"));
+  for (const Lines* lines : std::initializer_list<const Lines*>{&in_memory, &in_table, &in_list}) {
+    p::request_break(SIGINT);
+    EXPECT_THROW(lines->find("absent", 0), p::RunEnded);
+    Page page(*lines, "n1");
+    EXPECT_THROW(page.forward(1), p::RunEnded);
+    p::request_break(0);
+    EXPECT_EQ(lines->find("absent", 0), lines->size());
+  }
+  PageLines loading;
+  std::unique_ptr<p::File> file;
+  ASSERT_TRUE(p::FileSystem::posix().open_read("p1.txt", &file).ok());
+  p::request_break(SIGINT);
+  EXPECT_THROW(loading.load(*file, static_cast<std::int64_t>(copy.size())), p::RunEnded);
+  p::request_break(0);
 }
 
 }  // namespace

@@ -39,13 +39,15 @@ void extract_page(Page& page, PageTables& tables) {
   extract_other_references(page, tables);
 }
 
-long long extract_pages(platform::Workspace& workspace, platform::ErrorHandler& errors, long long start) {
+void extract_pages(platform::Workspace& workspace, platform::ErrorHandler& errors, const ConvertedPages& pages) {
+  const long long start = pages.start;
   platform::Table& data = workspace.area(kData);
   PageTables tables{workspace.area(kTi),  workspace.area(kPatref),  workspace.area(kLitref),  workspace.area(kInv),
                     workspace.area(kAss), workspace.area(kUsclass), workspace.area(kIntclass)};
   platform::FileSystem& fs = workspace.files();
   const LineTable in_table(data);
   PageLines in_memory;
+  auto not_made = pages.not_made.begin();
 
   for (long long n1 = start;; ++n1) {
     platform::check_break();
@@ -65,14 +67,21 @@ long long extract_pages(platform::Workspace& workspace, platform::ErrorHandler& 
       data.pack();
     }
     std::string v1a = "p" + v1 + ".txt";
-    if (!fs.exists(v1a)) return n1;
+    // The copies this run's conversion wrote, and no other file: a copy of
+    // that name that it could not replace belongs to somebody else.
+    if (n1 >= pages.end) return;
+    const bool made = not_made == pages.not_made.end() || not_made->page != n1;
+    if (!made) ++not_made;
 
     // The page is held in memory, as the line table would hold it; a page too
-    // large for that is read into the line table itself.
+    // large for that is read into the line table itself. A copy that was not
+    // made is read as an empty page.
     const Lines* lines = &in_memory;
     std::unique_ptr<platform::File> file;
     std::int64_t size = 0;
-    if (platform::Status s = fs.open_read(v1a, &file); !s.ok()) {
+    if (!made) {
+      // nothing to read
+    } else if (platform::Status s = fs.open_read(v1a, &file); !s.ok()) {
       errors.report({"the file cannot be opened", v1a + s.in_parentheses(), v1a});
     } else if (file->size(&size).ok() && size > PageLines::kLargestPage) {
       file.reset();
@@ -87,8 +96,14 @@ long long extract_pages(platform::Workspace& workspace, platform::ErrorHandler& 
     try {
       extract_page(page, tables);
     } catch (...) {
-      // A run that stops here leaves the page's lines in the line table.
-      if (lines == &in_memory) data.append_lines(in_memory.all());
+      // A run that stops here leaves the page's lines in the line table, but
+      // only where that costs no more than the page's own size: each line
+      // takes a record of the line table's full width. Otherwise the line
+      // table is left as it stands on disk.
+      if (lines != &in_memory)
+        data.close_without_writing();
+      else if (static_cast<std::int64_t>(in_memory.size()) * (static_cast<std::int64_t>(kLineWidth) + 1) <= size)
+        data.append_lines(in_memory.all());
       throw;
     }
   }

@@ -2,6 +2,7 @@
 // the line table and read section by section into the record tables.
 #pragma once
 
+#include "extract/convert.h"
 #include "extract/page.h"
 #include "platform/error.h"
 #include "platform/table.h"
@@ -13,9 +14,10 @@ namespace patmap::extract {
 // page's rows of the record tables (the first is its new patent record).
 void extract_page(Page& page, PageTables& tables);
 
-// Runs with the tables of create_record_tables() open in work areas 1 to 8.
-// Ends at the first page number without a text copy, which it returns,
-// leaving the line table empty and "ti.dbf" with its index "nr" open.
-long long extract_pages(platform::Workspace& tables, platform::ErrorHandler& errors, long long start);
+// Runs with the tables of create_record_tables() open in work areas 1 to 8,
+// over the text copies that the conversion wrote (`pages`), and ends after the
+// last of them, leaving the line table empty and "ti.dbf" with its index "nr"
+// open.
+void extract_pages(platform::Workspace& tables, platform::ErrorHandler& errors, const ConvertedPages& pages);
 
 }  // namespace patmap::extract

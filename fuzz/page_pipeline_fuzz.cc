@@ -89,8 +89,7 @@ class Pipeline {
     for (const auto& [area, name] : kRecordTables) tables_.area(area).open(name);
     write_whole("p1.htm", page);
 
-    ex::convert_pages(files_, 1);
-    ex::extract_pages(tables_, ignore_, 1);
+    ex::extract_pages(tables_, ignore_, ex::convert_pages(files_, ignore_, 1));
     tables_.close_all();
   }
 

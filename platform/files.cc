@@ -54,8 +54,7 @@ Status BufferedWriter::finish() {
   return status_;
 }
 
-NewFile::NewFile(FileSystem& fs, ErrorHandler& errors, std::string path, std::string_view message,
-                 std::string subject)
+NewFile::NewFile(FileSystem& fs, ErrorHandler& errors, std::string path, std::string_view message, std::string subject)
     : fs_(fs), errors_(errors), path_(std::move(path)), work_(work_file_name(path_)) {
   std::unique_ptr<File> file;
   if (Status s = fs_.create(work_, &file); !s.ok()) {

@@ -95,8 +95,8 @@ class NewFile {
  public:
   // Creates the work file of `path`. When it cannot be created, reports
   // `message` with `subject` (the path when empty) and the system's reason.
-  NewFile(FileSystem& fs, ErrorHandler& errors, std::string path, std::string_view message = "the file cannot be created",
-          std::string subject = "");
+  NewFile(FileSystem& fs, ErrorHandler& errors, std::string path,
+          std::string_view message = "the file cannot be created", std::string subject = "");
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;

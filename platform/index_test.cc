@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/table.h"
 #include "tests/support/bytes.h"
 #include "tests/support/errors.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/numbered.h"
 #include "tests/support/temp_dir.h"
 
@@ -477,3 +479,43 @@ TEST(Index, MalformedIndexFilesAreReportedNamingTheFile) {
   ASSERT_EQ(errors.seen.size(), 1u);
   EXPECT_EQ(errors.seen[0].subject, dir.file("missing.idx") + " (No such file or directory)");
 }
+
+namespace {
+
+// An index written at close names only records its table holds on disk: when
+// the table's records cannot all be written (a full disk), the index is not
+// written and an older file of that name is removed. Quit or Ignore alike.
+TEST(Index, AnIndexIsNotWrittenWhenItsTablesRecordsCannotBe) {
+  for (const bool quit : {false, true}) {
+    CurrentTempDir dir;
+    FailingErrors no_errors;
+    Table::create(FileSystem::posix(), "ti", {{"NR", 'C', 10, 0}}, no_errors);
+    dir.write("nr.idx", "an earlier run's index");
+    FaultInjectingFileSystem disk(FileSystem::posix());
+    RecordingErrors ignoring;
+    QuittingErrors quitting;
+    ErrorHandler& errors = quit ? static_cast<ErrorHandler&>(quitting) : ignoring;
+    {
+      Table ti(errors, disk);
+      ti.open("ti");
+      for (int i = 1; i <= 3000; ++i) {
+        ti.append_blank();
+        ti.set_text("nr", numbered("n", i));
+        if (i == 1) ti.create_index("nr", "nr", false);
+      }
+      // The disk has room for the small index file, not for the records.
+      disk.fail_on("ti.dbf", FsCall::kWrite, ENOSPC);
+      try {
+        ti.close();
+      } catch (const RunEnded&) {
+      }
+    }
+    const RecordingErrors& seen = quit ? quitting : ignoring;
+    ASSERT_FALSE(seen.seen.empty()) << quit;
+    EXPECT_EQ(seen.seen[0].message, "the table file cannot be written") << quit;
+    EXPECT_FALSE(dir.exists("nr.idx")) << quit << ": the index names records that ti.dbf does not hold";
+    EXPECT_FALSE(dir.exists("nr.idx.tmp")) << quit;
+  }
+}
+
+}  // namespace

@@ -174,22 +174,35 @@ std::string Table::Impl::memo_text(int i) {
   return {};
 }
 
+bool Table::Impl::flush_records(std::vector<Error>* later) {
+  Status s = dbf.flush();
+  if (!s.ok()) tell({"the table file cannot be written", dbf_path + s.in_parentheses(), dbf_path}, later);
+  return s.ok();
+}
+
 void Table::Impl::flush(std::vector<Error>* later) {
   if (!open) return;
-  if (Status s = dbf.flush(); !s.ok()) {
-    Error e{"the table file cannot be written", dbf_path + s.in_parentheses(), dbf_path};
-    if (later)
-      later->push_back(e);
-    else
-      errors.report(e);
-  }
-  write_indexes(later);
+  write_indexes(flush_records(later), later);
 }
 
 void Table::Impl::close() {
   std::vector<Error> problems;
-  flush(&problems);
-  close_indexes(&problems);
+  if (open) write_indexes(flush_records(&problems), &problems);
+  indexes.clear();
+  forget();
+  for (const Error& e : problems) errors.report(e);
+}
+
+void Table::Impl::close_without_writing() {
+  std::vector<Error> problems;
+  for (auto& idx : indexes)
+    if (idx->dirty) remove_index_file(*idx, &problems);
+  indexes.clear();
+  forget();
+  for (const Error& e : problems) errors.report(e);
+}
+
+void Table::Impl::forget() {
   dbf.close();
   memo.close();
   open = false;
@@ -200,7 +213,6 @@ void Table::Impl::close() {
   pos = 0;
   found = false;
   filter = nullptr;
-  for (const Error& e : problems) errors.report(e);
 }
 
 // --- Table ----------------------------------------------------------------------
@@ -250,16 +262,16 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
 bool Table::is_open() const { return impl_->open; }
 const std::string& Table::name() const { return impl_->name; }
 void Table::close() { impl_->close(); }
+void Table::close_without_writing() { impl_->close_without_writing(); }
 
 void Table::flush() { impl_->flush(); }
 
 void Table::write_back() {
   Impl& m = *impl_;
   if (!m.open) return;
-  if (Status s = m.dbf.flush(); !s.ok())
-    m.report("the table file cannot be written", m.dbf_path + s.in_parentheses(), m.dbf_path);
+  m.flush_records();
   for (auto& idx : m.indexes)
-    if (idx->dirty) m.fs.erase(idx->path);
+    if (idx->dirty) m.remove_index_file(*idx);
 }
 
 // --- structure --------------------------------------------------------------------

@@ -79,6 +79,10 @@ class Table {
   // Writes back cached records, the header and the changed index files, and
   // stays open: what is on disk then holds everything done so far.
   void flush();
+  // Closes without writing back what is held in memory: the files keep what
+  // they hold on disk, which is sound (a changed index's file is removed).
+  // For a work table whose contents are not worth their cost.
+  void close_without_writing();
   // Writes back cached records and the header, and stays open. A changed
   // index is not written (it may be rebuilt many times before it closes);
   // its file is removed instead, so that none disagrees with the table.

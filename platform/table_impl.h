@@ -119,14 +119,26 @@ struct Table::Impl {
   // every moment; reports a failure. An index file that could not be written
   // is erased rather than left to disagree with its table.
   void write_index(Index& idx, std::vector<Error>* later = nullptr);
-  void write_indexes(std::vector<Error>* later = nullptr);
+  // Writes the changed indexes when the table's records are all in the file;
+  // otherwise removes their files, which would name records it does not hold.
+  void write_indexes(bool records_on_disk, std::vector<Error>* later = nullptr);
+  // The records first, then the indexes as write_indexes; none stays open.
   void close_indexes(std::vector<Error>* later = nullptr);
+  void remove_index_file(const Index& idx, std::vector<Error>* later = nullptr);
   std::unique_ptr<Index> load_index(std::string_view index_name);
 
   // --- closing ------------------------------------------------------------------
+  // Reports `e` now, or keeps it in `later` for the end of a close.
+  void tell(Error e, std::vector<Error>* later);
+  // Writes back the changed records and the header; whether all of them are
+  // in the file now.
+  bool flush_records(std::vector<Error>* later = nullptr);
   // Writes back the records, the header and the changed index files.
   void flush(std::vector<Error>* later = nullptr);
   void close();
+  void close_without_writing();
+  // Lets go of the files and resets the state, writing nothing.
+  void forget();
 };
 
 }  // namespace patmap::platform

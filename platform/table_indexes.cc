@@ -70,6 +70,18 @@ void Table::Impl::fill(Index& idx) {
   idx.build(entries);
 }
 
+void Table::Impl::tell(Error e, std::vector<Error>* later) {
+  if (later)
+    later->push_back(std::move(e));
+  else
+    errors.report(e);
+}
+
+void Table::Impl::remove_index_file(const Index& idx, std::vector<Error>* later) {
+  if (Status s = fs.erase(idx.path); !s.ok())
+    tell({"the index file cannot be removed", idx.path + s.in_parentheses(), idx.path}, later);
+}
+
 void Table::Impl::write_index(Index& idx, std::vector<Error>* later) {
   if (!idx.dirty) return;
   idx.dirty = false;
@@ -80,22 +92,25 @@ void Table::Impl::write_index(Index& idx, std::vector<Error>* later) {
   });
   if (!s.ok()) {
     fs.erase(idx.path);
-    Error e{"the index file cannot be written", idx.path + s.in_parentheses(), idx.path};
-    if (later)
-      later->push_back(e);
-    else
-      errors.report(e);
+    tell({"the index file cannot be written", idx.path + s.in_parentheses(), idx.path}, later);
   }
 }
 
-void Table::Impl::write_indexes(std::vector<Error>* later) {
-  for (auto& idx : indexes) write_index(*idx, later);
+void Table::Impl::write_indexes(bool records_on_disk, std::vector<Error>* later) {
+  for (auto& idx : indexes) {
+    if (records_on_disk) {
+      write_index(*idx, later);
+    } else if (idx->dirty) {
+      // It would name records that the table file does not hold.
+      remove_index_file(*idx, later);
+    }
+  }
 }
 
 void Table::Impl::close_indexes(std::vector<Error>* later) {
-  auto closing = std::move(indexes);
+  const bool changed = std::any_of(indexes.begin(), indexes.end(), [](const auto& idx) { return idx->dirty; });
+  write_indexes(!changed || !open || flush_records(later), later);
   indexes.clear();
-  for (auto& idx : closing) write_index(*idx, later);
 }
 
 std::unique_ptr<Index> Table::Impl::load_index(std::string_view index_name) {

@@ -29,14 +29,15 @@ void copy_samples(const TempDir& dir) {
     fs::copy_file(entry.path(), dir.path() / entry.path().filename());
 }
 
-TEST(FolderEntries, PagesThatAreNotFilesGiveEmptyCopies) {
+// Each is asked about (it cannot be opened) and, after Ignore, gives an empty copy.
+TEST(FolderEntries, PagesThatAreNotFilesAreAskedAboutAndGiveEmptyCopies) {
   TempDir dir;
   fs::create_symlink("/dev/zero", dir.path() / "p1.htm");    // endless: read, it would fill the disk
   ASSERT_EQ(::mkfifo(dir.file("p2.htm").c_str(), 0600), 0);  // opened for reading, it would wait for a writer
   fs::create_directory(dir.path() / "p3.htm");
   dir.write("p4.htm", "four\n");
 
-  StartedProgram program(dir, "n\r\r");
+  StartedProgram program(dir, "n\riii\r");
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   auto copy_size = [&] {
     std::error_code ec;
@@ -49,6 +50,11 @@ TEST(FolderEntries, PagesThatAreNotFilesGiveEmptyCopies) {
   ASSERT_TRUE(program.ended()) << "the run hangs";
   const auto run = program.wait();
   EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("the file cannot be opened: p1.htm (not a regular file)\nQuit or Ignore? (q/i) \n"
+                            "the file cannot be opened: p2.htm (not a regular file)\nQuit or Ignore? (q/i) \n"
+                            "the file cannot be opened: p3.htm (is a folder)\nQuit or Ignore? (q/i) \n"),
+            std::string::npos)
+      << run.output;
 
   for (const char* copy : {"p1.txt", "p2.txt", "p3.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / copy))) << copy;
@@ -61,6 +67,7 @@ TEST(FolderEntries, PagesThatAreNotFilesGiveEmptyCopies) {
   EXPECT_TRUE(fs::is_directory(dir.path() / "p3.htm"));
 }
 
+// Symbolic links and hard links alike: a file elsewhere is never changed.
 TEST(FolderEntries, LinksNamedAsOutputsAreReplacedNeverWrittenThrough) {
   // A run without links, for the names the run writes and their bytes.
   TempDir clean;
@@ -77,9 +84,14 @@ TEST(FolderEntries, LinksNamedAsOutputsAreReplacedNeverWrittenThrough) {
 
   TempDir dir, outside;
   copy_samples(dir);
+  bool hard = false;
   for (const std::string& name : names) {
     outside.write(name, "outside " + name);
-    fs::create_symlink(outside.path() / name, dir.path() / name);
+    if (hard)
+      fs::create_hard_link(outside.path() / name, dir.path() / name);
+    else
+      fs::create_symlink(outside.path() / name, dir.path() / name);
+    hard = !hard;
   }
   const auto run = run_program(dir, "n\r\r");
   EXPECT_EQ(run.status, 0) << run.output;

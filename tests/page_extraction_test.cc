@@ -141,10 +141,23 @@ TEST(PageExtraction, SerialNumberTooWideAsksAndIsStoredCutOrEndsTheRun) {
   auto kept = read_table(quit.file("ti"));
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0]["nr"], "n1");
-  // and the line table holds the lines of the page the run stopped in
-  auto lines = read_table(quit.file("data"));
-  ASSERT_EQ(lines.size(), page.size());
-  for (std::size_t i = 0; i < page.size(); ++i) EXPECT_EQ(lines[i]["line"], page[i]);
+  // The line table would take a record of its full width (7,691 bytes) per
+  // line, far more than this page: it is left empty.
+  EXPECT_TRUE(read_table(quit.file("data")).empty());
+
+  // A page of long lines costs no more in the line table than on disk (a line
+  // of 8,713 bytes and its line end take one record): the line table holds
+  // the lines of the page the run stopped in.
+  std::vector<std::string> long_lines(64, std::string(8713, 'a'));
+  long_lines.insert(long_lines.end(), page.begin(), page.end());
+  TempDir stopped;
+  stopped.write("p1.htm", page_of(long_lines));
+  run = run_program(stopped, "n\rq");
+  EXPECT_EQ(run.status, 1) << run.output;
+  auto lines = read_table(stopped.file("data"));
+  ASSERT_EQ(lines.size(), long_lines.size());
+  EXPECT_EQ(lines[0]["line"], std::string(7690, 'a'));
+  for (std::size_t i = 64; i < long_lines.size(); ++i) EXPECT_EQ(lines[i]["line"], long_lines[i]);
 }
 
 // A page too large to be held in memory is read through the line table,

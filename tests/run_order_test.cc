@@ -84,7 +84,9 @@ TEST(RunOrder, ADownloaderThatFailsIsReportedAndTheRunGoesOn) {
   broken.write("p1.htm", "old page\n");
   run = run_program(broken, "y\ri\r");  // Ignore: with no page there is no index "nr"
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.errors, "patmap: patget.exe could not be started: Exec format error.\n");
+  EXPECT_EQ(run.errors,
+            "patmap: patget.exe could not be started: Exec format error.\n"
+            "patmap: no page file p1.htm in this folder: no page was read.\n");
   EXPECT_FALSE(broken.exists("p1.htm"));
 }
 
@@ -155,7 +157,8 @@ TEST(RunOrder, AGapInThePageNumbersIsToldOnStandardErrorOnly) {
   const Case cases[] = {
       {{"p1", "p2", "p4"}, "page file p3.htm is missing; 1 later page file was not read."},
       {{"p1", "p2", "p4", "p9"}, "page file p3.htm is missing; 2 later page files were not read."},
-      {{"p2"}, "page file p1.htm is missing; 1 later page file was not read."},
+      {{"p2"}, "no page file p1.htm in this folder: no page was read; 1 later page file was not read."},
+      {{"p0"}, "no page file p1.htm in this folder: no page was read."},
   };
   for (const Case& c : cases) {
     TempDir dir;
