@@ -6,6 +6,7 @@
 #include "extract/convert.h"
 #include "extract/page_loop.h"
 #include "extract/tables.h"
+#include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "stats/phases.h"
@@ -122,7 +123,7 @@ void patmap(p::Env& env) {
   extract::extract_pages(tables, env.errors, pages);
   tell_about_pages(env, pages);
   tables.close_all();
-  env.files.erase("data.dbf");
+  p::erase_file(env.files, env.errors, "data.dbf");
 
   env.errors.begin_phase();
   stats::patent_number_list(env, tables.area(1));
@@ -139,6 +140,9 @@ void patmap(p::Env& env) {
   env.console.clear();
 
   if (!env.files.exists("ipc.dbf")) {
+    env.notices.push_back(
+        "ipc.dbf is missing: no class weights and no diversity were computed; the class outputs and ipc_rao.txt of "
+        "an earlier run, if any, were left as they were.");
     env.console.write_at(12, 3, "The file ipc.dbf is missing.");
     env.console.clear_row_from(22, 3);
     env.console.set_cursor(22, 3);
@@ -153,8 +157,15 @@ void patmap(p::Env& env) {
 
   // The second matrix is looked for only when the first exists.
   env.errors.begin_phase();
-  if (env.files.exists("cos_ipc3.dbf") && env.files.exists("cos_ipc4.dbf"))
+  const char* missing = !env.files.exists("cos_ipc3.dbf")   ? "cos_ipc3.dbf"
+                        : !env.files.exists("cos_ipc4.dbf") ? "cos_ipc4.dbf"
+                                                            : nullptr;
+  if (missing == nullptr)
     diversity::ipc_rao(env, {tables.area(1), tables.area(2), tables.area(3)});
+  else
+    env.notices.push_back(std::string(missing) +
+                          " is missing: the diversity was not computed; the ipc_rao.txt of an earlier run, if any, was "
+                          "left as it was.");
   close_everything(env);
 }
 

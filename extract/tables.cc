@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "extract/line_table.h"
+#include "platform/files.h"
 #include "platform/structure_table.h"
 
 namespace patmap::extract {
@@ -84,19 +85,20 @@ const std::vector<TableDef>& record_table_defs() {
 }  // namespace
 
 void create_record_tables(Workspace& tables) {
-  tables.files().erase("temp.dbf");
+  platform::erase_file(tables.files(), tables.errors(), "temp.dbf");
   Table& data = tables.area(kData);
   data.create_structure("temp");
   // A structure row keeps a character width above 255 as its low byte in the
   // length and its high byte in the decimals.
   constexpr int kWidth = static_cast<int>(kLineWidth);
-  platform::make_table_from_rows(data, tables.files(), "data", {{kLineField, "c", kWidth % 256, kWidth / 256}});
+  platform::make_table_from_rows(data, tables.files(), tables.errors(), "data",
+                                 {{kLineField, "c", kWidth % 256, kWidth / 256}});
 
   for (const TableDef& def : record_table_defs()) {
     Table& area = tables.area(def.area);
     area.open("temp");
     platform::empty_structure(area);
-    platform::make_table_from_rows(area, tables.files(), def.name, def.rows);
+    platform::make_table_from_rows(area, tables.files(), tables.errors(), def.name, def.rows);
     area.open(def.name);  // reopening the new empty table changes nothing that can be seen
   }
 }

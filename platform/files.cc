@@ -54,6 +54,10 @@ Status BufferedWriter::finish() {
   return status_;
 }
 
+void erase_file(FileSystem& fs, ErrorHandler& errors, const std::string& path) {
+  if (Status s = fs.erase(path); !s.ok()) errors.report({"the file cannot be erased", path + s.in_parentheses(), path});
+}
+
 NewFile::NewFile(FileSystem& fs, ErrorHandler& errors, std::string path, std::string_view message, std::string subject)
     : fs_(fs), errors_(errors), path_(std::move(path)), work_(work_file_name(path_)) {
   std::unique_ptr<File> file;

@@ -81,6 +81,10 @@ class BufferedWriter {
   Status status_;
 };
 
+// Erases `path` (a file that is not there is no failure); a failure is the
+// platform's error, with the system's reason and the file as its source.
+void erase_file(FileSystem& fs, ErrorHandler& errors, const std::string& path);
+
 // A file the run writes anew from its start, such as an output or a work text
 // file. It is made whole under its work name (work_file_name) and renamed over
 // its own name only when finished, so the name holds either what it held

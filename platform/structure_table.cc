@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 namespace patmap::platform {
 
 void empty_structure(Table& area) {
@@ -9,7 +11,8 @@ void empty_structure(Table& area) {
   area.pack();
 }
 
-void make_table_from_rows(Table& area, FileSystem& fs, std::string_view name, const std::vector<StructureRow>& rows) {
+void make_table_from_rows(Table& area, FileSystem& fs, ErrorHandler& errors, std::string_view name,
+                          const std::vector<StructureRow>& rows) {
   for (const StructureRow& row : rows) {
     area.append_blank();
     area.set_text("field_name", row.name);
@@ -17,7 +20,7 @@ void make_table_from_rows(Table& area, FileSystem& fs, std::string_view name, co
     if (row.len) area.set_number("field_len", *row.len);
     if (row.dec) area.set_number("field_dec", *row.dec);
   }
-  fs.erase(std::string(name) + ".dbf");
+  erase_file(fs, errors, std::string(name) + ".dbf");
   area.create_from_structure(name);
 }
 

@@ -26,9 +26,11 @@ struct StructureRow {
 void empty_structure(Table& area);
 
 // Writes `rows` into the empty structure table open in `area`, erases
-// "<name>.dbf" (silently when it is not there) and creates the new empty
+// "<name>.dbf" (silently when it is not there; a failure is the platform's
+// error) and creates the new empty
 // table from the rows; it then stands open in `area` in place of the
 // structure table, which is closed holding the rows.
-void make_table_from_rows(Table& area, FileSystem& fs, std::string_view name, const std::vector<StructureRow>& rows);
+void make_table_from_rows(Table& area, FileSystem& fs, ErrorHandler& errors, std::string_view name,
+                          const std::vector<StructureRow>& rows);
 
 }  // namespace patmap::platform

@@ -5,7 +5,7 @@
 
 namespace patmap::platform {
 
-Workspace::Workspace(ErrorHandler& errors, FileSystem& fs) : fs_(fs) {
+Workspace::Workspace(ErrorHandler& errors, FileSystem& fs) : errors_(errors), fs_(fs) {
   for (int i = 0; i < kAreas; ++i) areas_.push_back(std::make_unique<Table>(errors, fs));
 }
 
@@ -15,6 +15,7 @@ Table& Workspace::area(int n) {
 }
 
 FileSystem& Workspace::files() { return fs_; }
+ErrorHandler& Workspace::errors() { return errors_; }
 
 void Workspace::flush_all() {
   for (auto& t : areas_) t->flush();

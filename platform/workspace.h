@@ -18,6 +18,7 @@ class Workspace {
   Workspace(ErrorHandler& errors, FileSystem& fs);
   Table& area(int n);  // 1 .. kAreas; std::out_of_range otherwise
   FileSystem& files();
+  ErrorHandler& errors();
   // Writes back every open table (Table::flush), so that a stop that cannot
   // be handled loses no more than what comes after.
   void flush_all();
@@ -25,6 +26,7 @@ class Workspace {
   void close_all();
 
  private:
+  ErrorHandler& errors_;
   FileSystem& fs_;
   std::vector<std::unique_ptr<Table>> areas_;
 };

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/echo_session.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "stats/head_strip.h"
 
@@ -36,11 +37,12 @@ void write_class_outputs(p::Env& env, p::Table& classes, int level) {
   }
 
   // Map file. "temp2.txt" is never written; erasing it too is deliberate.
-  env.files.erase("temp.txt");
-  env.files.erase("temp2.txt");
+  p::erase_file(env.files, env.errors, "temp.txt");
+  p::erase_file(env.files, env.errors, "temp2.txt");
   classes.go_top();
   classes.copy_delimited("temp.txt", {"id", "label", "x", "y", "weight", "cluster"});
-  head_strip_copy(env.files, env.errors, {"temp.txt", "vos" + digit + ".txt", 10, kMapHeader, BlockConversion::kEofToBlank});
+  head_strip_copy(env.files, env.errors,
+                  {"temp.txt", "vos" + digit + ".txt", 10, kMapHeader, BlockConversion::kEofToBlank});
 
   // Vector file. The vertex count is fixed per level, whatever the table
   // holds: deliberate. Weights below 0.051 are zeroed for good, also in the
@@ -58,7 +60,7 @@ void write_class_outputs(p::Env& env, p::Table& classes, int level) {
 
   // Class-list file: the ids of the weights that were kept, leading blanks
   // and all.
-  env.files.erase("temp.txt");
+  p::erase_file(env.files, env.errors, "temp.txt");
   {
     p::EchoSession echo(env.console, env.errors, env.files, "temp.txt");
     for (classes.go_top(); !classes.eof(); classes.skip()) {

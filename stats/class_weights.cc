@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "stats/class_outputs.h"
 #include "stats/phases.h"
@@ -72,7 +73,7 @@ void class_weights(p::Env& env, p::Table& intclass, p::Table& classes) {
   // Record order: the rows of one page stand together.
   intclass.open("intclass");
   classes.open("ipc");
-  env.files.erase("vos.dbf");
+  p::erase_file(env.files, env.errors, "vos.dbf");
   classes.copy_to("vos");
   classes.open("vos");
   // Counts are not reset: they end as the class table's values plus this

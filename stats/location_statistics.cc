@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/echo_session.h"
+#include "platform/files.h"
 #include "platform/structure_table.h"
 #include "platform/text.h"
 #include "stats/head_strip.h"
@@ -44,10 +45,10 @@ bool outside_us(const p::Table& t) { return !p::equals_exact(t.text_view("countr
 
 // "words.dbf", made empty from its field list in `words`.
 void create_words_table(p::Env& env, p::Table& words) {
-  env.files.erase("temp.dbf");
+  p::erase_file(env.files, env.errors, "temp.dbf");
   words.create_structure("temp");
   p::empty_structure(words);
-  p::make_table_from_rows(words, env.files, "words",
+  p::make_table_from_rows(words, env.files, env.errors, "words",
                           {{"word", "c", 80, {}},
                            {"varname", "c", 10, {}},
                            {"patcount", "n", 6, 0},
@@ -63,7 +64,7 @@ void location_list(p::Env& env, const LocationTables& tables, const std::string&
   p::Table& temp2 = tables.copy;
 
   temp2.open(inventors);
-  env.files.erase("temp2.dbf");
+  p::erase_file(env.files, env.errors, "temp2.dbf");
   temp2.copy_to("temp2");
   temp2.open("temp2");
   // Abroad the state plays no part: "XX" makes one key per city and country.
@@ -71,7 +72,7 @@ void location_list(p::Env& env, const LocationTables& tables, const std::string&
 
   temp2.create_index("city2", "city+state+country", /*unique=*/true);
 
-  env.files.erase("temp.txt");
+  p::erase_file(env.files, env.errors, "temp.txt");
   {
     p::EchoSession echo(env.console, env.errors, env.files, "temp.txt");
     for (temp2.go_top(); !temp2.eof(); temp2.skip()) {

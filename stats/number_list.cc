@@ -1,4 +1,5 @@
 #include "platform/echo_session.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "stats/head_strip.h"
 #include "stats/phases.h"
@@ -11,7 +12,7 @@ void patent_number_list(p::Env& env, p::Table& ti) {
   // No index: the list follows record order, which is page order.
   ti.open("ti");
 
-  env.files.erase("list0.txt");
+  p::erase_file(env.files, env.errors, "list0.txt");
   {
     platform::EchoSession echo(env.console, env.errors, env.files, "list0.txt");
     // A copy, not a view: the view of a blank field may have no bytes behind it.

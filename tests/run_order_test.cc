@@ -19,6 +19,11 @@ using patmap::testing::read_table;
 using patmap::testing::run_program;
 using patmap::testing::TempDir;
 
+// What standard error says after a run in a folder without a class table.
+const std::string kNoClassTable =
+    "patmap: ipc.dbf is missing: no class weights and no diversity were computed; the class outputs and ipc_rao.txt "
+    "of an earlier run, if any, were left as they were.\n";
+
 // A downloader stand-in: records that it ran, leaves one page behind and
 // ends with `status`.
 void install_fake_downloader(const TempDir& dir, int status = 0) {
@@ -40,7 +45,7 @@ TEST(RunOrder, DownloaderRunsOnEnterEscOrY) {
     EXPECT_FALSE(dir.exists("p2.htm"));  // every old page was deleted first
     EXPECT_FALSE(dir.exists("p7.txt"));
     EXPECT_EQ(dir.read("p1.txt"), "fresh\r\n");  // the conversion took the downloaded page
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.errors, kNoClassTable);
   }
 }
 
@@ -63,7 +68,7 @@ TEST(RunOrder, WithoutADownloaderTheAnswerKeepsThePages) {
                               "\npatget.exe was not found; the pages are kept.\n"),
               std::string::npos)
         << run.output;
-    EXPECT_EQ(run.errors, "patmap: patget.exe was not found; the pages are kept.\n");
+    EXPECT_EQ(run.errors, "patmap: patget.exe was not found; the pages are kept.\n" + kNoClassTable);
   }
 }
 
@@ -74,7 +79,7 @@ TEST(RunOrder, ADownloaderThatFailsIsReportedAndTheRunGoesOn) {
   auto run = run_program(dir, "y\r\r");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("first? \ny\npatget.exe ended with exit status 3.\n"), std::string::npos) << run.output;
-  EXPECT_EQ(run.errors, "patmap: patget.exe ended with exit status 3.\n");
+  EXPECT_EQ(run.errors, "patmap: patget.exe ended with exit status 3.\n" + kNoClassTable);
   EXPECT_FALSE(dir.exists("p2.htm"));
   EXPECT_EQ(dir.read("p1.txt"), "fresh\r\n");  // whatever pages it left are read
 
@@ -86,7 +91,8 @@ TEST(RunOrder, ADownloaderThatFailsIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.errors,
             "patmap: patget.exe could not be started: Exec format error.\n"
-            "patmap: no page file p1.htm in this folder: no page was read.\n");
+            "patmap: no page file p1.htm in this folder: no page was read.\n" +
+                kNoClassTable);
   EXPECT_FALSE(broken.exists("p1.htm"));
 }
 
@@ -165,7 +171,7 @@ TEST(RunOrder, AGapInThePageNumbersIsToldOnStandardErrorOnly) {
     for (const std::string& page : c.pages) dir.write(page + ".htm", page);
     auto run = run_program(dir, "n\ri\r");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.errors, "patmap: " + c.notice + "\n");
+    EXPECT_EQ(run.errors, "patmap: " + c.notice + "\n" + kNoClassTable);
     EXPECT_EQ(run.output.find(c.notice), run.output.rfind(c.notice)) << "in the transcript too:\n" << run.output;
   }
 }
@@ -198,6 +204,7 @@ TEST(RunOrder, MissingClassTableEndsTheRunAfterAKey) {
   EXPECT_NE(run.output.find("Press any key to continue ... "), std::string::npos) << run.output;
   EXPECT_EQ(dir.read("vos.dbf"), "earlier run");
   EXPECT_EQ(dir.read("ipc3.vec"), "earlier run");
+  EXPECT_EQ(run.errors, kNoClassTable);
   auto ti = read_table(dir.file("ti"));
   ASSERT_EQ(ti.size(), 2u);
   for (auto& record : ti) EXPECT_EQ(record["tc"], " 0");
@@ -226,6 +233,10 @@ TEST(RunOrder, OneSimilarityMatrixAloneIsNotEnough) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(dir.exists("ipc4.cls"));  // the class weights ran before the test for the matrices
   EXPECT_FALSE(dir.exists("ipc_rao.txt"));
+  EXPECT_NE(run.errors.find("patmap: cos_ipc4.dbf is missing: the diversity was not computed; the ipc_rao.txt of an "
+                            "earlier run, if any, was left as it was.\n"),
+            std::string::npos)
+      << run.errors;
 }
 
 }  // namespace
