@@ -113,6 +113,29 @@ DbfProblem parse_dbf_header(File& file, DbfLayout& layout) {
   return {};
 }
 
+bool numeric_field_sound(std::string_view bytes) {
+  std::size_t i = 0, end = bytes.size();
+  while (i < end && bytes[i] == ' ') ++i;
+  while (end > i && bytes[end - 1] == ' ') --end;
+  if (i == end) return true;
+  const std::string_view t = bytes.substr(i, end - i);
+  if (t.find_first_not_of('*') == std::string_view::npos) return true;
+  auto digit = [&t](std::size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
+  std::size_t k = 0, digits = 0;
+  if (t[k] == '+' || t[k] == '-') ++k;
+  for (; digit(k); ++k) ++digits;
+  if (k < t.size() && t[k] == '.')
+    for (++k; digit(k); ++k) ++digits;
+  if (digits == 0) return false;
+  if (k < t.size() && (t[k] == 'e' || t[k] == 'E')) {
+    ++k;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+    if (!digit(k)) return false;
+    while (digit(k)) ++k;
+  }
+  return k == t.size();
+}
+
 DbfProblem check_new_fields(const std::vector<FieldSpec>& fields) {
   if (fields.empty()) return {"a table needs at least one field", ""};
   std::vector<std::string> seen;
@@ -187,6 +210,8 @@ void DbfFile::attach(FileSystem& fs, std::string path, std::unique_ptr<File> fil
   path_ = std::move(path);
   file_ = std::move(file);
   layout_ = std::move(layout);
+  for (std::size_t i = 0; i < layout_.fields.size(); ++i)
+    if (layout_.fields[i].type == 'N' || layout_.fields[i].type == 'F') numeric_.push_back(static_cast<int>(i));
   disk_count_ = layout_.record_count;
   header_count_ = layout_.record_count;
   modified_ = false;
@@ -206,6 +231,7 @@ DbfFile::Slot& DbfFile::insert(std::int64_t recno, std::string bytes, bool dirty
   Slot& s = cache_[recno];
   s.bytes = std::move(bytes);
   s.dirty = dirty;
+  s.unchecked = !dirty;  // a record the engine put here is its own
   if (dirty) dirty_.push_back(recno);
   s.lru = lru_.begin();
   account(static_cast<std::ptrdiff_t>(s.bytes.capacity() + kSlotOverhead));
@@ -244,10 +270,31 @@ DbfFile::Slot& DbfFile::slot(std::int64_t recno, Status* read_status) {
   return cache_.at(recno);
 }
 
-const std::string& DbfFile::record(std::int64_t recno, Status* read_status) {
+const std::string& DbfFile::record(std::int64_t recno, Status* read_status, int* fault) {
   if (recno < 1 || recno > layout_.record_count) return blank_;  // past the end reads blank
   if (recno > disk_count_) return tail_record(recno);
-  return slot(recno, read_status).bytes;
+  Slot& s = slot(recno, read_status);
+  if (fault != nullptr && s.unchecked) {
+    // Checked once per read from the file, when first asked for: the records
+    // read ahead with it are told when the reading reaches them.
+    s.unchecked = false;
+    const int f = content_fault(s.bytes);
+    if (f != kSound && faulted_.insert(recno).second) *fault = f;
+  }
+  return s.bytes;
+}
+
+int DbfFile::content_fault(std::string_view bytes) const {
+  // The bytes are stored without their trailing blanks: what lies past them is blank.
+  if (!bytes.empty() && bytes[0] != ' ' && bytes[0] != '*') return kBadFlag;
+  for (int i : numeric_) {
+    const std::size_t off = static_cast<std::size_t>(layout_.offsets[static_cast<std::size_t>(i)]);
+    if (off >= bytes.size()) break;  // this field and those after it are blank
+    if (!numeric_field_sound(
+            bytes.substr(off, static_cast<std::size_t>(layout_.fields[static_cast<std::size_t>(i)].width))))
+      return i;
+  }
+  return kSound;
 }
 
 void DbfFile::set_bytes(std::int64_t recno, int offset, int width, std::string_view value) {
@@ -425,6 +472,7 @@ Status DbfFile::pack() {
   account(-static_cast<std::ptrdiff_t>(cache_bytes_));
   disk_count_ = in_file;
   layout_.record_count = n;
+  faulted_.clear();  // the records are numbered anew
   for (std::int64_t r = 1; r <= n; ++r) {
     std::string& b = kept[static_cast<std::size_t>(r - 1)];
     if (r <= disk_count_) {
@@ -479,6 +527,8 @@ void DbfFile::close() {
   next_read_ = 0;
   modified_ = false;
   layout_ = DbfLayout{};
+  numeric_.clear();
+  faulted_.clear();
   path_.clear();
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -47,6 +48,16 @@ struct DbfProblem {
 
 // Parses and checks a table file's header; the file's size bounds the records.
 DbfProblem parse_dbf_header(File& file, DbfLayout& layout);
+
+// Whether the bytes of a numeric field are what a table file may hold there:
+// blanks; a number that the text reader reads whole (blanks before and after
+// it, an optional sign, digits with an optional point, or a point and digits,
+// and an optional exponent), as this engine and other dBASE tools render
+// numbers; or asterisks alone, the mark of a number too wide for its field,
+// which reads as 0 like a blank. Letters, NUL bytes, a comma or a blank inside
+// the number make the field unsound: the reader would take it for another
+// value.
+bool numeric_field_sound(std::string_view bytes);
 
 // Checks a field list for a new table; the first problem found, in order.
 DbfProblem check_new_fields(const std::vector<FieldSpec>& fields);
@@ -83,10 +94,19 @@ class DbfFile {
   // program writes to it).
   Status make_writable();
 
+  // What content_fault finds wrong with a record.
+  static constexpr int kSound = -2;    // nothing
+  static constexpr int kBadFlag = -1;  // the deletion flag is neither ' ' nor '*'
   // The record's bytes without trailing blanks (1 <= recno <= count()). Valid
   // until the next call that reads or changes records. A failed read is kept
-  // in `read_status` (the record then reads blank).
-  const std::string& record(std::int64_t recno, Status* read_status = nullptr);
+  // in `read_status` (the record then reads blank). With `fault`, a record
+  // that came from the file is checked the first time it is asked for after
+  // being read (see content_fault), and what is wrong is put in `fault`, once
+  // per record while the file is open; records the engine appended are not.
+  const std::string& record(std::int64_t recno, Status* read_status = nullptr, int* fault = nullptr);
+  // kSound, kBadFlag, or the index of the first numeric field whose bytes are
+  // not numeric_field_sound.
+  int content_fault(std::string_view bytes) const;
   // Replaces `width` bytes at `offset` of the record by `value` (at most
   // `width` bytes, padded with blanks).
   void set_bytes(std::int64_t recno, int offset, int width, std::string_view value);
@@ -108,6 +128,7 @@ class DbfFile {
   struct Slot {
     std::string bytes;
     bool dirty = false;
+    bool unchecked = false;  // read from the file and not yet checked by record()
     std::list<std::int64_t>::iterator lru;
   };
   Slot& slot(std::int64_t recno, Status* read_status);
@@ -125,6 +146,10 @@ class DbfFile {
   std::string path_;
   std::unique_ptr<File> file_;
   DbfLayout layout_;
+  std::vector<int> numeric_;  // the numeric fields, in record order
+  // The records whose fault record() has handed out: one that leaves the
+  // cache and is read again is not told twice.
+  std::unordered_set<std::int64_t> faulted_;
   // Records 1 .. disk_count_ are in the file in full; those in use are kept in
   // cache_, most recently used first in lru_. The records after them were
   // appended and are not in the file yet: tail_ holds them in record order,

@@ -71,9 +71,28 @@ bool Table::Impl::valid_index(int i) {
 
 const std::string& Table::Impl::record(std::int64_t recno) {
   Status read;
-  const std::string& r = dbf.record(recno, &read);
+  int fault = DbfFile::kSound;
+  const std::string& r = dbf.record(recno, &read, &fault);
   if (!read.ok()) report("the table file cannot be read", dbf_path + read.in_parentheses(), dbf_path);
+  if (fault != DbfFile::kSound) report_malformed(recno, r, fault);
   return r;
+}
+
+// Every read of a record goes through record(), so a record from the file is
+// checked once, whichever operation reads it first. After Ignore it reads as
+// it stands: a number as far as the text reader takes it, and a copy gets
+// the bytes as they are.
+void Table::Impl::report_malformed(std::int64_t recno, const std::string& rec, int fault) {
+  const std::string where = dbf_path + ", record " + std::to_string(recno);
+  if (fault == DbfFile::kBadFlag) {
+    report("malformed table file: the deletion flag is \"" + escaped(std::string_view(rec).substr(0, 1)) +
+               "\", not a blank or \"*\"",
+           where, dbf_path);
+    return;
+  }
+  const FieldSpec& f = fields()[static_cast<std::size_t>(fault)];
+  report("malformed table file: \"" + escaped(trim(stored(rec, fault))) + "\" in a numeric field is not a number",
+         where + ", field " + f.name, dbf_path);
 }
 
 std::string_view Table::Impl::stored(const std::string& rec, int i) const {

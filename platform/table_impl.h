@@ -65,6 +65,10 @@ struct Table::Impl {
     if (!dbf_path.empty()) return dbf_path;
     return unopened.empty() ? std::string("no table open") : unopened + " (not opened)";
   }
+  // A record of the file whose deletion flag or numeric field (`fault`, as
+  // DbfFile::record gives it) is broken: "malformed table file", naming the
+  // file, the record and the field.
+  void report_malformed(std::int64_t recno, const std::string& rec, int fault);
   std::string field_subject(int i) const;
   std::string field_subject(std::string_view field_name) const;
 

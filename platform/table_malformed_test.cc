@@ -2,10 +2,13 @@
 // size, or reported naming the file, never a crash or a read out of bounds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/dbf_file.h"
 #include "platform/table.h"
+#include "platform/text.h"
 #include "tests/support/bytes.h"
 #include "tests/support/errors.h"
 #include "tests/support/numbered.h"
@@ -245,4 +248,129 @@ TEST(MalformedTable, OtherWritersFilesAreRead) {
   t.close();
   EXPECT_EQ(dir.read("ipc.dbf"), file);
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
+}
+
+// --- the content of a user's records ------------------------------------------
+
+TEST(MalformedTable, NumericFieldRule) {
+  // What this engine and other dBASE tools write in a numeric field is sound;
+  // what the text reader would take for another value is not.
+  struct Case {
+    std::string bytes;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"", true},          {"        ", true},   {"      12", true},   {"   -0.05", true}, {"12      ", true},
+      {"  +1.50 ", true},  {"     .5", true},    {"      5.", true},   {"    -.5", true},  {"  0012", true},
+      {"    1e10", true},  {" 1.5E-03", true},   {"-2.5e+7", true},    {"********", true}, {"   12a", false},
+      {"1a", false},       {"\0\0\0\0"s, false}, {"  12\0\0"s, false}, {"   1,50", false}, {"  1 2", false},
+      {"  - 5", false},    {"       -", false},  {"       .", false},  {"  +", false},     {"  -.", false},
+      {"    1e", false},   {"   1e+", false},    {"   1.2.3", false},  {"\t12", false},    {"  0x1F", false},
+      {"     inf", false}, {"     nan", false},  {"   **12", false},   {"12*", false},     {"  1e5x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(numeric_field_sound(c.bytes), c.sound) << '"' << escaped(c.bytes) << '"';
+
+  // Whatever the engine renders into a field it stores is sound.
+  const double values[] = {0, -0.0, 1, -1, 0.05, -0.05, 0.004999, 12.345, -999.5, 1e6, 123456789.0, -1e-9, 1e300};
+  for (int width = 1; width <= 20; ++width)
+    for (int decimals = 0; decimals < width - 1 || decimals == 0; ++decimals)
+      for (double v : values) {
+        const std::string rendered = str(v, width, decimals);
+        EXPECT_TRUE(numeric_field_sound(rendered)) << v << " at " << width << "." << decimals << ": " << rendered;
+      }
+}
+
+TEST(MalformedTable, BrokenRecordsAreReportedOnceWhicheverReadMeetsThem) {
+  TempDir dir;
+  const std::string good = good_table(dir);
+  const std::size_t rec1 = 129, rec2 = 129 + 19;  // records of 19 bytes: flag, NAME 5, N 3, ABS 10
+  std::string bad = good;
+  bad.replace(rec1 + 6, 3, " 1a");
+  bad[rec2] = '\0';
+  dir.write("bad.dbf", bad);
+  dir.write("bad.dbt", dir.read("good.dbt"));
+  const std::string file = dir.file("bad.dbf");
+  struct Read {
+    const char* what;
+    std::function<void(Table&)> read;
+  };
+  const Read reads[] = {
+      {"fields record by record",
+       [](Table& t) {
+         for (t.go_top(); !t.eof(); t.skip()) {
+           t.text("name");
+           t.number("n");
+         }
+       }},
+      {"sum", [](Table& t) { t.sum("n"); }},
+      {"copy", [&dir](Table& t) { t.copy_to(dir.file("copy")); }},
+      {"delimited copy",
+       [&dir](Table& t) {
+         t.copy_delimited(dir.file("out.txt"), {"name", "n"});
+       }},
+      {"index", [&dir](Table& t) { t.create_index(dir.file("name"), "name", false); }},
+      {"filter",
+       [](Table& t) {
+         t.set_filter([](const Table& r) { return r.text_view("name").size() > 5; });
+         t.go_top();
+       }},
+  };
+  for (const Read& r : reads) {
+    RecordingErrors errors;
+    Table t(errors, FileSystem::posix());
+    t.open(dir.file("bad"));
+    r.read(t);
+    r.read(t);  // told already
+    ASSERT_EQ(errors.seen.size(), 2u) << r.what << "\n" << errors.messages();
+    EXPECT_EQ(errors.seen[0].message, "malformed table file: \"1a\" in a numeric field is not a number") << r.what;
+    EXPECT_EQ(errors.seen[0].subject, file + ", record 1, field N") << r.what;
+    EXPECT_EQ(errors.seen[1].message, "malformed table file: the deletion flag is \"\\x00\", not a blank or \"*\"")
+        << r.what;
+    EXPECT_EQ(errors.seen[1].subject, file + ", record 2") << r.what;
+    for (const Error& e : errors.seen) EXPECT_EQ(e.source, file) << r.what;
+    t.close();
+    EXPECT_EQ(dir.read("bad.dbf"), bad) << r.what;
+  }
+
+  // After Ignore the records read as the text reader reads them, and a copy
+  // takes their bytes as they are.
+  RecordingErrors errors;
+  Table t(errors, FileSystem::posix());
+  t.open(dir.file("bad"));
+  EXPECT_EQ(t.number("n"), 1);
+  EXPECT_EQ(t.text("n"), " 1a");
+  t.go_to(2);
+  EXPECT_EQ(t.text("name"), "two  ");
+  t.close();
+  const std::string copy = dir.read("copy.dbf");
+  ASSERT_EQ(copy.size(), bad.size());
+  EXPECT_EQ(copy.substr(rec1 + 6, 3), " 1a");
+  EXPECT_EQ(copy[rec2], '\0');
+  EXPECT_EQ(errors.seen.size(), 2u) << errors.messages();
+}
+
+TEST(MalformedTable, ARecordReadAgainAfterLeavingTheCacheIsNotReportedAgain) {
+  TempDir dir;
+  RecordingErrors errors;
+  Table::create(FileSystem::posix(), dir.file("t"), {{"text", 'C', 200, 0}, {"n", 'N', 4, 0}}, errors);
+  Table t(errors, FileSystem::posix());
+  t.open(dir.file("t"));
+  for (int i = 0; i < 300; ++i) {
+    t.append_blank();
+    t.set_text("text", std::string(200, 'x'));
+  }
+  t.close();
+  ASSERT_TRUE(errors.seen.empty()) << errors.messages();
+  std::string bytes = dir.read("t.dbf");
+  for (std::size_t r = 0; r < 300; ++r) bytes.replace(97 + r * 205 + 201, 4, "  ab");
+  dir.write("t.dbf", bytes);
+
+  const std::size_t saved = record_cache_limit();
+  set_record_cache_limit(16 * 1024);  // some 50 records
+  t.open(dir.file("t"));
+  for (int pass = 0; pass < 2; ++pass)
+    for (t.go_top(); !t.eof(); t.skip()) t.number("n");
+  t.close();
+  set_record_cache_limit(saved);
+  EXPECT_EQ(errors.seen.size(), 300u);
 }

@@ -237,6 +237,23 @@ std::size_t find_text(std::string_view text, std::string_view needle) {
   return rest == std::string_view::npos ? rest : i + rest;
 }
 
+std::string escaped(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 bool below_blank(std::string_view text) { return text.empty() || static_cast<unsigned char>(text[0]) < 0x20; }
 
 }  // namespace patmap::platform

@@ -97,6 +97,9 @@ bool contains(std::string_view text, std::string_view constant);
 // same as text.find(needle), quicker on long texts: candidates are found by
 // their first and last byte many positions at a time.
 std::size_t find_text(std::string_view text, std::string_view needle);
+// `text` for a message: every byte below 0x20, and 0x7F, written as \xHH.
+std::string escaped(std::string_view text);
+
 // A text is below the blank when it is empty or begins with a byte below 0x20.
 bool below_blank(std::string_view text);
 

@@ -1,6 +1,7 @@
 // Class weights: how strongly the batch uses each IPC class, at the
 // 3-character and then at the 4-character level, kept in the working class
 // table "vos.dbf" (a fresh copy of the user's "ipc.dbf").
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,6 +68,30 @@ void weigh_level(p::Env& env, p::Table& intclass, p::Table& classes, std::size_t
   write_class_outputs(env, classes, static_cast<int>(level));
 }
 
+// The diversity pairs a class with its matrix row and field by its record
+// number alone: the class table must hold the 3-character classes as records
+// 1 to 124 and the 4-character ones as records 125 to 754. What breaks that
+// order first, "" when nothing does. The weights are made all the same.
+std::string class_order_problem(p::Table& classes) {
+  // A table that could not be opened, or has no code field, has been reported.
+  if (!classes.is_open() || classes.field_index("ipc") < 0) return {};
+  constexpr std::int64_t kThree = 124, kAll = 754;
+  const std::int64_t count = classes.record_count();
+  for (std::int64_t r = 1; r <= std::min(count, kAll); ++r) {
+    classes.go_to(r);
+    const std::string_view code = classes.text_view("ipc");
+    if (code.size() == (r <= kThree ? 3u : 4u)) continue;
+    const std::string record = "record " + std::to_string(r);
+    if (code.empty()) return record + " has no code";
+    return record + " has the " + std::to_string(code.size()) + "-character code \"" + p::escaped(code) + "\"";
+  }
+  if (count == 0) return "the table has no records";
+  if (count < kAll)
+    return "record " + std::to_string(count + 1) + " is missing: the table ends after record " + std::to_string(count);
+  if (count > kAll) return "record 755 is one too many: the table has " + std::to_string(count) + " records";
+  return {};
+}
+
 }  // namespace
 
 void class_weights(p::Env& env, p::Table& intclass, p::Table& classes) {
@@ -75,6 +100,9 @@ void class_weights(p::Env& env, p::Table& intclass, p::Table& classes) {
   classes.open("ipc");
   p::erase_file(env.files, env.errors, "vos.dbf");
   classes.copy_to("vos");
+  if (const std::string problem = class_order_problem(classes); !problem.empty())
+    env.notices.push_back("ipc.dbf does not hold 124 three-character classes followed by 630 four-character ones: " +
+                          problem);
   classes.open("vos");
   // Counts are not reset: they end as the class table's values plus this
   // run's hits.

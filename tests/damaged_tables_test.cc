@@ -2,7 +2,11 @@
 // get damaged, each run through the whole program on a few pages: answered
 // with Quit, and again with Ignore. Every run must end in order, its first
 // question must name the file and the fault, the user's files must be byte for
-// byte as they were, and every table the run left must be sound.
+// byte as they were, and every table the run left must be sound (but for the
+// working class table when Ignore has copied broken records into it), the
+// working class table read by an independent reader too. A class table whose
+// records are out of the order the diversity pairs them by is told on
+// standard error.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,6 +54,8 @@ const Samples& samples() {
 
 constexpr std::size_t kIpcHeader = 289;
 constexpr std::size_t kIpcRecord = 103;
+constexpr std::size_t kIpcCount = 93;  // the offset of COUNT (N 6) in a record
+constexpr std::size_t kIpcClasses = 754;
 
 // `table` cut to its first `records` records, the header counting them.
 std::string first_records(const std::string& table, std::uint32_t records) {
@@ -67,6 +73,23 @@ std::string first_fields(const std::string& matrix, unsigned fields) {
   put_le16(s.data() + 10, 1 + 8 * fields);
   for (std::size_t r = 0; r < records; ++r) s += matrix.substr(old_header + r * old_record, 1 + 8 * fields);
   return s + "\x1A";
+}
+
+// The class table with its records in another order: the records numbered
+// `order` (from 1), in that order.
+std::string reordered(const std::string& ipc, const std::vector<std::size_t>& order) {
+  std::string s = ipc.substr(0, kIpcHeader);
+  for (std::size_t r : order) s += ipc.substr(kIpcHeader + (r - 1) * kIpcRecord, kIpcRecord);
+  put_le32(s.data() + 4, static_cast<std::uint32_t>(order.size()));
+  return s + "\x1A";
+}
+
+// The class table with the 4-character classes first, then the 3-character ones.
+std::string levels_swapped(const std::string& ipc) {
+  std::vector<std::size_t> order;
+  for (std::size_t r = 125; r <= kIpcClasses; ++r) order.push_back(r);
+  for (std::size_t r = 1; r <= 124; ++r) order.push_back(r);
+  return reordered(ipc, order);
 }
 
 // The class table with a memo field NOTE added after its last field, the
@@ -123,6 +146,14 @@ struct Case {
   // The first question's message holds both; "" for a run that asks nothing.
   std::string file;
   std::string fault;
+  // Part of the line on standard error about the order of the class table's
+  // records, told once the class weights have run; "" when none is told.
+  std::string order_notice = "";
+  // After Ignore the working class table "vos.dbf" holds the class table's
+  // broken records as they are, and the file check finds `copy_problems` in
+  // it. Otherwise "vos.dbf" is sound and read by an independent reader.
+  bool broken_copy = false;
+  std::vector<std::string> copy_problems = {};
 };
 
 // `bytes` after `edit`.
@@ -135,7 +166,50 @@ std::vector<Case> cases() {
   const Samples& s = samples();
   const MemoTable notes = with_notes(s.ipc, 10);
   const std::string empty_table = first_records(s.ipc, 0);
+  const std::string order = "ipc.dbf does not hold 124 three-character classes followed by 630 four-character ones: ";
   return {
+      // Records of the right size whose bytes are not a table's records.
+      {"class table of NUL records",
+       {{"ipc.dbf", edited(s.ipc,
+                           [](std::string& b) {
+                             std::fill(b.begin() + kIpcHeader, b.begin() + kIpcHeader + kIpcClasses * kIpcRecord, '\0');
+                           })}},
+       "ipc.dbf, record 1",
+       "malformed table file: the deletion flag is \"\\x00\", not a blank or \"*\"",
+       order + "record 1 has the 4-character code \"\\x00\\x00\\x00\\x00\"",
+       true,
+       {"vos.dbf: record 1 has no deletion flag (a hole)"}},
+      {"letter in a count of the class table",
+       {{"ipc.dbf",
+         edited(s.ipc, [](std::string& b) { b.replace(kIpcHeader + 2 * kIpcRecord + kIpcCount, 6, "   12a"); })}},
+       "ipc.dbf, record 3, field COUNT",
+       "malformed table file: \"12a\" in a numeric field is not a number",
+       "",
+       true},
+      // Well-formed records in an order the diversity cannot pair with its matrices.
+      {"class table of 500 records",
+       {{"ipc.dbf", first_records(s.ipc, 500)}},
+       "",
+       "",
+       order + "record 501 is missing: the table ends after record 500"},
+      // The 3-character classes, now records 631 to 754, look for fields the matrix lacks.
+      {"class table with the levels swapped",
+       {{"ipc.dbf", levels_swapped(s.ipc)}},
+       "cos_ipc3.dbf, no field number",
+       "only dates or numerics can be added to numerics",
+       order + "record 1 has the 4-character code \"A01B\""},
+      {"class table without records", {{"ipc.dbf", empty_table}}, "", "", order + "the table has no records"},
+      {"class table one record too long",
+       {{"ipc.dbf", reordered(s.ipc,
+                              [] {
+                                std::vector<std::size_t> records;
+                                for (std::size_t r = 1; r <= kIpcClasses; ++r) records.push_back(r);
+                                records.push_back(kIpcClasses);
+                                return records;
+                              }())}},
+       "",
+       "",
+       order + "record 755 is one too many: the table has 755 records"},
       {"header cut short", {{"ipc.dbf", s.ipc.substr(0, 100)}}, "ipc.dbf", "header is incomplete"},
       {"header length past the end",
        {{"ipc.dbf", edited(empty_table, [](std::string& b) { put_le16(b.data() + 8, 1024); })}},
@@ -186,6 +260,15 @@ std::vector<Case> cases() {
        "cos_ipc4.dbf",
        "record count goes beyond the end of the file"},
       {"folder in place of a matrix", {{"cos_ipc4.dbf", kFolder}}, "cos_ipc4.dbf", "is a folder"},
+      {"letters in a matrix's numeric field",
+       {{"cos_ipc3.dbf", edited(s.cos3,
+                                [](std::string& b) {
+                                  const std::size_t header = get_le16(b.data() + 8), record = get_le16(b.data() + 10);
+                                  for (std::size_t r = 0; r < 124; ++r)
+                                    b.replace(header + r * record + 1, 8, "  0.5x00");
+                                })}},
+       "cos_ipc3.dbf, record ",
+       "malformed table file: \"0.5x00\" in a numeric field is not a number"},
   };
 }
 
@@ -217,6 +300,7 @@ struct Outcome {
   int status = -1;
   std::vector<std::string> questions;  // the message of each question, in order
   std::vector<std::string> unsound;    // tables the run left that are not sound
+  std::vector<std::string> notices;    // what went to standard error
 };
 
 // The whole program in `dir`, the current folder, with `keys` on its input,
@@ -226,6 +310,7 @@ Outcome run(const CurrentTempDir& dir, const UserFiles& inputs, const std::strin
       patmap::testing::run_in_process(patmap::platform::FileSystem::posix(), keys);
   Outcome outcome;
   outcome.status = run.status;
+  outcome.notices = run.notices;
   std::istringstream lines(run.transcript);
   std::string previous_line, line;
   while (std::getline(lines, line)) {
@@ -237,6 +322,26 @@ Outcome run(const CurrentTempDir& dir, const UserFiles& inputs, const std::strin
   for (const auto& [name, bytes] : inputs) names.push_back(name);
   outcome.unsound = patmap::testing::unsound_files(dir.path(), names);
   return outcome;
+}
+
+// "" when Debian's python3-dbfread, a reader nobody here wrote, reads every
+// record of the table `name` in `dir`; what it says otherwise.
+std::string independent_read_problem(const TempDir& dir, const std::string& name) {
+  const char* script = R"PY(
+import sys, dbfread
+for record in dbfread.DBF(sys.argv[1], encoding='latin-1', char_decode_errors='strict'):
+    pass
+)PY";
+  const patmap::testing::RunResult r =
+      patmap::testing::run_program(dir, "", {"/usr/bin/python3", {"-c", script, name}});
+  return r.status == 0 ? "" : r.output;
+}
+
+bool independent_reader_installed() {
+  static const bool installed =
+      patmap::testing::run_program(fs::temp_directory_path(), "", {"/usr/bin/python3", {"-c", "import dbfread"}})
+          .status == 0;
+  return installed;
 }
 
 TEST(DamagedTables, EachIsReportedNamingTheFileAndLeavesTheUsersFilesAlone) {
@@ -271,7 +376,21 @@ TEST(DamagedTables, EachIsReportedNamingTheFileAndLeavesTheUsersFilesAlone) {
           EXPECT_NE(question.find(".db"), std::string::npos) << label << ": " << question;
       }
       EXPECT_EQ(changed(dir, inputs), std::vector<std::string>{}) << label;
-      EXPECT_EQ(o.unsound, std::vector<std::string>{}) << label;
+      // The order is told once the class weights have gone through the table.
+      std::vector<std::string> order_notices;
+      for (const std::string& line : o.notices)
+        if (line.find("does not hold") != std::string::npos) order_notices.push_back(line);
+      if (o.status == 0) {
+        EXPECT_EQ(order_notices, c.order_notice.empty() ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{"patmap: " + c.order_notice})
+            << label;
+      }
+      // Quit stops the copy before the broken records reach it; Ignore copies them as they are.
+      const bool broken_copy = !quits && c.broken_copy;
+      EXPECT_EQ(o.unsound, broken_copy ? c.copy_problems : std::vector<std::string>{}) << label;
+      if (!broken_copy && fs::exists(dir.path() / "vos.dbf") && independent_reader_installed()) {
+        EXPECT_EQ(independent_read_problem(dir, "vos.dbf"), "") << label;
+      }
       if (!quits) {
         std::printf("%s: %zu questions, status %d%s%s\n", c.what, o.questions.size(), o.status,
                     o.questions.empty() ? "" : "; first: ", o.questions.empty() ? "" : o.questions.front().c_str());
