@@ -255,7 +255,10 @@ DbfFile::Slot& DbfFile::slot(std::int64_t recno, Status* read_status) {
   Status s = file_->read_at(record_offset(recno), buffer.data(), buffer.size(), &got);
   if (!s.ok() || got != buffer.size()) {
     if (read_status) *read_status = s.ok() ? Status::failure(EIO, "the file is shorter than its header says") : s;
-    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), ' ');
+    // Nothing of a failed read is kept: the record reads blank this time, and
+    // no change is ever made to a blank in its place and written back.
+    unread_ = Slot{};
+    return unread_;
   }
   next_read_ = recno + n;
   // Later records first, so that the record asked for is the most recent.
@@ -297,13 +300,15 @@ int DbfFile::content_fault(std::string_view bytes) const {
   return kSound;
 }
 
-void DbfFile::set_bytes(std::int64_t recno, int offset, int width, std::string_view value) {
-  if (recno < 1 || recno > layout_.record_count) return;
+Status DbfFile::set_bytes(std::int64_t recno, int offset, int width, std::string_view value) {
+  if (recno < 1 || recno > layout_.record_count) return {};
   std::string* record;
   if (recno > disk_count_) {
     record = &tail_record(recno);
   } else {
-    Slot& s = slot(recno, nullptr);
+    Status read;
+    Slot& s = slot(recno, &read);
+    if (!read.ok()) return read;
     if (!s.dirty) dirty_.push_back(recno);
     s.dirty = true;
     record = &s.bytes;
@@ -330,6 +335,7 @@ void DbfFile::set_bytes(std::int64_t recno, int offset, int width, std::string_v
   modified_ = true;
   account(static_cast<std::ptrdiff_t>(b.capacity()) - static_cast<std::ptrdiff_t>(before));
   evict_if_needed(recno);
+  return {};
 }
 
 std::int64_t DbfFile::append() {
@@ -447,10 +453,12 @@ Status DbfFile::write_header(std::int64_t count) {
   return s;
 }
 
-Status DbfFile::pack() {
+Status DbfFile::pack(Status* read_status) {
   std::vector<std::string> kept;
   for (std::int64_t r = 1; r <= layout_.record_count; ++r) {
-    const std::string& b = record(r, nullptr);
+    const std::string& b = record(r, read_status);
+    // A record that cannot be read must not be lost: nothing is packed.
+    if (!read_status->ok()) return {};
     if (b.empty() || b[0] != '*') kept.push_back(b);
   }
   // The kept records are numbered anew: those that fall on records in the

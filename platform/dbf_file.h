@@ -108,12 +108,15 @@ class DbfFile {
   // not numeric_field_sound.
   int content_fault(std::string_view bytes) const;
   // Replaces `width` bytes at `offset` of the record by `value` (at most
-  // `width` bytes, padded with blanks).
-  void set_bytes(std::int64_t recno, int offset, int width, std::string_view value);
+  // `width` bytes, padded with blanks). When the record cannot be read from
+  // the file, nothing changes and the failure is returned.
+  Status set_bytes(std::int64_t recno, int offset, int width, std::string_view value);
   // Appends a blank record; returns its number.
   std::int64_t append();
-  // Removes the records whose deletion flag is "*"; keeps the order of the rest.
-  Status pack();
+  // Removes the records whose deletion flag is "*"; keeps the order of the
+  // rest. When a record cannot be read, nothing changes and `*read_status`
+  // says why; otherwise the result is the first failure to write.
+  Status pack(Status* read_status);
 
   // Writes changed records, the end-of-file byte and the header; nothing when
   // nothing changed. On failure the header counts the records on disk in full.
@@ -168,6 +171,7 @@ class DbfFile {
   bool modified_ = false;
   std::size_t cache_bytes_ = 0;
   std::string blank_;
+  Slot unread_;  // what a record that could not be read reads as: blank
 };
 
 }  // namespace patmap::platform

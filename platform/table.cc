@@ -145,7 +145,10 @@ void Table::Impl::store(int i, std::string_view value) {
     if (std::find(idx->fields.begin(), idx->fields.end(), i) != idx->fields.end())
       touched.emplace_back(idx.get(), key_of(*idx, pos));
   const FieldSpec& f = fields()[static_cast<std::size_t>(i)];
-  dbf.set_bytes(pos, offset(i), f.width, value);
+  if (Status s = dbf.set_bytes(pos, offset(i), f.width, value); !s.ok()) {
+    report("the table file cannot be read", dbf_path + s.in_parentheses(), dbf_path);
+    return;
+  }
   for (auto& [idx, old_key] : touched) {
     std::string new_key = key_of(*idx, pos);
     if (new_key == old_key) continue;
@@ -463,14 +466,24 @@ void Table::replace_all(const std::function<void(Table&)>& action, const RecordC
 void Table::delete_all() {
   Impl& m = *impl_;
   if (!m.ensure_writable()) return;
-  for (std::int64_t r = 1; r <= m.dbf.count(); ++r) m.dbf.set_bytes(r, 0, 1, "*");
+  for (std::int64_t r = 1; r <= m.dbf.count(); ++r) {
+    if (Status s = m.dbf.set_bytes(r, 0, 1, "*"); !s.ok()) {
+      m.report("the table file cannot be read", m.dbf_path + s.in_parentheses(), m.dbf_path);
+      break;
+    }
+  }
   m.pos = 0;
 }
 
 void Table::pack() {
   Impl& m = *impl_;
   if (!m.ensure_writable()) return;
-  Status s = m.dbf.pack();
+  Status read;
+  Status s = m.dbf.pack(&read);
+  if (!read.ok()) {
+    m.report("the table file cannot be read", m.dbf_path + read.in_parentheses(), m.dbf_path);
+    return;
+  }
   for (auto& idx : m.indexes) {
     m.fill(*idx);
     idx->dirty = true;

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/dbf_file.h"
 #include "tests/support/bytes.h"
 #include "tests/support/errors.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/numbered.h"
 #include "tests/support/temp_dir.h"
 
@@ -305,6 +308,49 @@ TEST(TableValues, QuitLeavesTheRecordAsItWas) {
     EXPECT_EQ(t.text("n"), " 5");
   }
   EXPECT_EQ(without_date(dir.read("t.dbf")), dbf_bytes(0x03, {{"NR", 'C', 3, 0}, {"N", 'N', 2, 0}}, 6, {" abc 5"}));
+}
+
+// A record that cannot be read is asked about, and never changed or packed
+// away as a blank in its place: after Ignore the file keeps what it held.
+TEST(TableValues, ARecordThatCannotBeReadIsNeverWrittenBackAsABlank) {
+  struct Case {
+    const char* what;
+    std::function<void(Table&)> change;
+  };
+  const Case cases[] = {
+      {"a field set", [](Table& t) { t.replace_all([](Table& r) { r.set_number("n", 7); }); }},
+      {"every record deleted and packed",
+       [](Table& t) {
+         t.delete_all();
+         t.pack();
+       }},
+  };
+  for (const Case& c : cases) {
+    CurrentTempDir dir;
+    FailingErrors no_errors;
+    Table::create(FileSystem::posix(), "t", {{"nr", 'C', 3, 0}, {"n", 'N', 2, 0}}, no_errors);
+    {
+      Table t(no_errors, FileSystem::posix());
+      t.open("t");
+      for (const char* nr : {"abc", "def"}) {
+        t.append_blank();
+        t.set_text("nr", nr);
+        t.set_number("n", 5);
+      }
+    }
+    const std::string before = dir.read("t.dbf");
+    FaultInjectingFileSystem disk(FileSystem::posix());
+    disk.fail(FsCall::kRead, 3, EIO, /*sticky=*/true);  // the header's two reads go well
+    RecordingErrors errors;
+    {
+      Table t(errors, disk);
+      t.open("t");
+      c.change(t);
+    }
+    ASSERT_FALSE(errors.seen.empty()) << c.what;
+    EXPECT_EQ(errors.seen[0].message, "the table file cannot be read") << c.what;
+    EXPECT_EQ(without_date(dir.read("t.dbf")), without_date(before)) << c.what;
+  }
 }
 
 // --- position ------------------------------------------------------------------

@@ -125,6 +125,13 @@ TEST_P(FaultInjection, EveryPointLeavesSoundFiles) {
           keys == &quit ? (o.status == 0 || o.status == 1) : (o.status == 0 || o.status == 1 || o.status == 130);
       EXPECT_TRUE(expected) << patmap::testing::fs_call_name(injection.call) << " " << n << ", " << answer
                             << ": status " << o.status;
+      // No failure passes in silence: a short or missing file is never left
+      // behind a run that said nothing and ended well.
+      if (o.failures > 0) {
+        EXPECT_TRUE(o.status != 0 || o.transcript.find("Quit or Ignore?") != std::string::npos)
+            << patmap::testing::fs_call_name(injection.call) << " " << n << ", " << answer
+            << ": the failure passed in silence";
+      }
       any = any || o.failures > 0;
     }
     if (!any) break;
