@@ -5,6 +5,7 @@
 #include "diversity/ipc_rao.h"
 #include "extract/convert.h"
 #include "extract/page_loop.h"
+#include "extract/page_names.h"
 #include "extract/tables.h"
 #include "platform/files.h"
 #include "platform/shell.h"
@@ -85,18 +86,28 @@ RunContext start_up_dialog(p::Env& env) {
   console.write_at(15, 2, "Run downloading of patents by patget.exe first? ");
   v2 = p::upper(console.edit_char(15, 51, v2));
   bool download = p::begins_with(v2, "Y");
-  // The pages go only when a downloader is there to fetch new ones.
-  if (download && p::find_program("patget.exe").empty()) {
-    tell(env, "patget.exe was not found; the pages are kept.");
-    download = false;
-  }
+  // The pages go only when a downloader is there that this system can start
+  // to fetch new ones.
   if (download) {
-    env.shell.run("del p*.htm");
-    env.shell.run("del p*.txt");
+    if (const std::string why = env.shell.why_not_startable("patget.exe"); !why.empty()) {
+      tell(env, "patget.exe " + why + "; the pages are kept.");
+      download = false;
+    }
+  }
+  // "del p*.htm" and "del p*.txt": the run's own pages and text copies only,
+  // never the user's "plan.txt" or "portfolio.htm".
+  const auto own = [](std::string_view extension) {
+    return [extension](std::string_view name) {
+      return extract::page_number(name, extension, extract::Letters::kAnyCase).has_value();
+    };
+  };
+  if (download) {
+    env.shell.del(own(".htm"));
+    env.shell.del(own(".txt"));
     const std::string trouble = downloader_trouble(env.shell.run("\"patget.exe\""));
     if (!trouble.empty()) tell(env, trouble);
   } else {
-    env.shell.run("del p*.txt");
+    env.shell.del(own(".txt"));
   }
 
   console.clear();
@@ -173,7 +184,7 @@ RunOutcome run(p::Console& console, p::FileSystem& files) {
   RunOutcome outcome;
   p::ConsoleErrorHandler errors(console);
   p::Workspace tables(errors, files);
-  p::Shell shell(files, &console);
+  p::Shell shell(files, errors, &console);
   p::Notices notices;
   p::Env env{console, errors, tables, files, shell, notices};
   std::string why;

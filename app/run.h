@@ -17,10 +17,12 @@ struct RunContext {
 };
 
 // Asks the two questions, runs the shell commands that follow from the first
-// answer, and returns the start number and the inventor choice. When the
-// downloader is asked for but cannot be found, no page is deleted and the run
-// goes on as without it; that, or a downloader that fails, goes to the
-// notices and into the headless transcript.
+// answer, and returns the start number and the inventor choice. The deletions
+// take only the run's own pages and text copies (extract::page_number). When
+// the downloader is asked for but cannot be found, or is no program this
+// system can start, no page is deleted and the run goes on as without it;
+// that, or a downloader that fails, goes to the notices and into the headless
+// transcript.
 RunContext start_up_dialog(platform::Env& env);
 
 // The whole run: the dialog, then every phase in its order.

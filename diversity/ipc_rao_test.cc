@@ -83,7 +83,7 @@ class Diversity {
     std::rewind(in_);
     out_ = open_memstream(&out_buf_, &out_len_);
     console_ = p::Console::make_headless(in_, out_);
-    p::Shell shell(p::FileSystem::posix(), nullptr);
+    p::Shell shell(p::FileSystem::posix(), errors, nullptr);
     p::Notices notices;
     p::Env env{*console_, errors, tables_, p::FileSystem::posix(), shell, notices};
     ipc_rao(env, {tables_.area(1), tables_.area(2), tables_.area(3)});
@@ -253,7 +253,7 @@ TEST(IpcRao, QuitDuringTheComputationLeavesTheEarlierReport) {
   auto console = p::Console::make_headless(in, out);
   p::ConsoleErrorHandler errors(*console);
   p::Workspace tables(errors, p::FileSystem::posix());
-  p::Shell shell(p::FileSystem::posix(), nullptr);
+  p::Shell shell(p::FileSystem::posix(), errors, nullptr);
   p::Notices notices;
   p::Env env{*console, errors, tables, p::FileSystem::posix(), shell, notices};
   EXPECT_THROW(ipc_rao(env, {tables.area(1), tables.area(2), tables.area(3)}), p::RunEnded);

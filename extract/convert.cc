@@ -1,12 +1,12 @@
 #include "extract/convert.h"
 
-#include <charconv>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <string>
 #include <vector>
 
+#include "extract/page_names.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -196,17 +196,9 @@ long long count_page_files_after(platform::FileSystem& fs, long long n) {
   long long count = 0;
   std::vector<platform::FolderEntry> entries;
   fs.list(&entries);
-  for (const platform::FolderEntry& entry : entries) {
-    const std::string& name = entry.name;
-    if (name.size() < 6 || name.front() != 'p' || !name.ends_with(".htm")) continue;
-    long long k = 0;
-    const char* first = name.data() + 1;
-    const char* last = name.data() + name.size() - 4;
-    const auto read = std::from_chars(first, last, k);
-    // Only the names the conversion would look for: "p04.htm" is never read.
-    if (read.ec != std::errc() || read.ptr != last || k <= n || page_file_name(k) != name) continue;
-    ++count;
-  }
+  // Only the names the conversion would look for: "p04.htm" is never read.
+  for (const platform::FolderEntry& entry : entries)
+    if (const auto k = page_number(entry.name, ".htm", Letters::kExact); k && *k > n) ++count;
   return count;
 }
 

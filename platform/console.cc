@@ -137,6 +137,9 @@ std::string ScreenConsole::edit_char(int row, int col, std::string_view value) {
   row_ = row;
   col_ = clamp_col(col + 1);
   refresh();
+  // A stop noted while the answer was shown (a reader of the output that went
+  // away) ends the run before the answer is acted on.
+  check_break();
   return result;
 }
 
@@ -192,6 +195,7 @@ long long ScreenConsole::edit_number(int row, int col, int width, long long valu
   row_ = row;
   col_ = clamp_col(col + width);
   refresh();
+  check_break();
   return result;
 }
 
@@ -228,6 +232,7 @@ bool ScreenConsole::ask_ignore(const Error& error) {
   row_ = saved_row;
   col_ = saved_col;
   refresh();
+  check_break();
   return ignore;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -147,6 +148,35 @@ TEST(Console, BackspaceTakesBackTheLastTypedCharacter) {
   EXPECT_EQ(b.edit_number(16, 48, 10, 1), 1);
   KeyListConsole c({kKeyBackspace, 'n'});  // not a typed character in the one-position field
   EXPECT_EQ(c.edit_char(15, 51, "Y"), "n");
+}
+
+namespace {
+// The reader of the output goes away as the answer is shown.
+class OutputGoneConsole : public KeyListConsole {
+ public:
+  using KeyListConsole::KeyListConsole;
+
+ protected:
+  void show_line(std::string_view) override { request_break(SIGPIPE); }
+};
+}  // namespace
+
+TEST(Console, AStopNotedWhileTheAnswerIsShownEndsTheRunBeforeItIsActedOn) {
+  const std::function<void(Console&)> entries[] = {
+      [](Console& c) { c.edit_char(15, 51, "Y"); },
+      [](Console& c) { c.edit_number(16, 48, 10, 1); },
+      [](Console& c) { c.ask_ignore(Error("the file cannot be erased", "p1.htm")); },
+  };
+  for (const auto& entry : entries) {
+    OutputGoneConsole console({'i', kKeyEnter});
+    try {
+      entry(console);
+      ADD_FAILURE() << "the answer was given";
+    } catch (const RunEnded& e) {
+      EXPECT_EQ(e.status(), 128 + SIGPIPE);
+    }
+    request_break(0);
+  }
 }
 
 TEST(Console, EndOfInputEndsTheRunAndIsNeverAKey) {

@@ -20,6 +20,8 @@ std::string why(int signal) {
       return "terminated (SIGTERM)";
     case SIGHUP:
       return "the terminal was closed (SIGHUP)";
+    case SIGPIPE:
+      return "the reader of the output has gone (SIGPIPE)";
     default:
       return "stopped by signal " + std::to_string(signal);
   }
@@ -31,10 +33,13 @@ void install_break_handler() {
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking key read returns EINTR
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool break_requested() { return g_break != 0; }
+
+int break_signal() { return g_break; }
 
 void request_break(int signal) { g_break = signal; }
 

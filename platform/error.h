@@ -8,6 +8,7 @@
 // closed properly before the process exits.
 #pragma once
 
+#include <csignal>
 #include <exception>
 #include <string>
 #include <utility>
@@ -47,8 +48,8 @@ class ErrorHandler {
 };
 
 // Thrown to end the run in an orderly way: by Quit in the error question
-// (status 1), by Ctrl-C (status 130), SIGTERM (143) or SIGHUP (129), or when
-// standard input ends while a key is awaited (status 130).
+// (status 1), by Ctrl-C (status 130), SIGTERM (143), SIGHUP (129) or SIGPIPE
+// (141), or when standard input ends while a key is awaited (status 130).
 class RunEnded : public std::exception {
  public:
   RunEnded(int status, std::string why) : status_(status), why_(std::move(why)) {}
@@ -66,13 +67,18 @@ class IgnoringErrorHandler : public ErrorHandler {
   void report(const Error&) override {}
 };
 
-// Ctrl-C, and the signals that ask a program to end (SIGTERM, and SIGHUP when
-// the terminal goes away). The signal handler only notes the signal; the
-// program calls check_break() at safe points (per block of a page, per record
-// read or written, in key waits), which throws RunEnded(128 + the signal's
-// number) once one has come, so every table is closed properly.
+// Ctrl-C, and the signals that ask a program to end (SIGTERM, SIGHUP when
+// the terminal goes away, SIGPIPE when the reader of the output has gone).
+// The signal handler only notes the signal; the program calls check_break()
+// at safe points (per block of a page, per record read or written, in key
+// waits), which throws RunEnded(128 + the signal's number) once one has come,
+// so every table is closed properly. SIGXFSZ is ignored, so a write past the
+// file-size limit fails (EFBIG) and is reported like any failed write.
+inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 void install_break_handler();
 bool break_requested();
+// The stop signal that came, 0 for none.
+int break_signal();
 // Notes `signal` as the handler does (for tests); 0 takes the note back.
 void request_break(int signal = 2);
 void check_break();

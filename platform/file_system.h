@@ -45,6 +45,14 @@ enum class EntryKind {
 struct FolderEntry {
   std::string name;
   bool regular = false;  // a regular file itself, not a link to one
+  bool folder = false;   // a folder itself, not a link to one
+};
+
+// The exclusive lock on the current folder that a run holds from its start
+// to its end; released when the handle goes.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
 };
 
 class FileSystem {
@@ -74,6 +82,11 @@ class FileSystem {
   virtual EntryKind kind(const std::string& path) = 0;
   // The entries of the current folder ("." and ".." left out).
   virtual Status list(std::vector<FolderEntry>* entries) = 0;
+  // Takes the exclusive lock on the current folder, without waiting, and
+  // without creating any file: `*lock` holds it. Fails with EWOULDBLOCK when
+  // another process holds it, with another error when the folder cannot be
+  // locked at all.
+  virtual Status lock_folder(std::unique_ptr<FolderLock>* lock) = 0;
 
   // Whether an entry of that name exists, whatever it is.
   bool exists(const std::string& path) { return kind(path) != EntryKind::kMissing; }

@@ -1,6 +1,7 @@
 // The POSIX file system: the program's files in the current folder.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,17 @@ class PosixFile : public File {
  private:
   int fd_;
   bool writable_;
+};
+
+class PosixFolderLock : public FolderLock {
+ public:
+  explicit PosixFolderLock(int fd) : fd_(fd) {}
+  ~PosixFolderLock() override { ::close(fd_); }  // closing the folder releases the lock
+  PosixFolderLock(const PosixFolderLock&) = delete;
+  PosixFolderLock& operator=(const PosixFolderLock&) = delete;
+
+ private:
+  int fd_;
 };
 
 int open_retrying(const char* path, int flags, mode_t mode = 0) {
@@ -172,13 +184,33 @@ class PosixFileSystem : public FileSystem {
       std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
       bool regular = entry->d_type == DT_REG;
+      bool folder = entry->d_type == DT_DIR;
       if (entry->d_type == DT_UNKNOWN) {
         struct stat st {};
-        regular = ::lstat(entry->d_name, &st) == 0 && S_ISREG(st.st_mode);
+        const bool known = ::lstat(entry->d_name, &st) == 0;
+        regular = known && S_ISREG(st.st_mode);
+        folder = known && S_ISDIR(st.st_mode);
       }
-      entries->push_back({std::move(name), regular});
+      entries->push_back({std::move(name), regular, folder});
     }
     ::closedir(dir);
+    return {};
+  }
+
+  Status lock_folder(std::unique_ptr<FolderLock>* lock) override {
+    // The folder itself is locked, so no lock file appears among the user's.
+    int fd = open_retrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Status::from_errno();
+    int r;
+    do {
+      r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+      Status s = Status::from_errno();
+      ::close(fd);
+      return s;
+    }
+    *lock = std::make_unique<PosixFolderLock>(fd);
     return {};
   }
 };

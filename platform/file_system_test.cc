@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -35,6 +36,7 @@ TEST(FileSystem, KindsOfEntries) {
   ASSERT_EQ(::mkfifo("fifo.htm", 0600), 0);
   std::filesystem::create_symlink("a.htm", "link.htm");
   std::filesystem::create_symlink("nowhere", "dangling.htm");
+  std::filesystem::create_symlink("folder.htm", "folder-link.htm");
   struct Case {
     const char* name;
     EntryKind kind;
@@ -50,10 +52,24 @@ TEST(FileSystem, KindsOfEntries) {
   std::vector<FolderEntry> entries;
   ASSERT_TRUE(disk().list(&entries).ok());
   std::sort(entries.begin(), entries.end(), [](const FolderEntry& x, const FolderEntry& y) { return x.name < y.name; });
-  ASSERT_EQ(entries.size(), 5u);
+  ASSERT_EQ(entries.size(), 6u);
   EXPECT_EQ(entries[0].name, "a.htm");
   EXPECT_TRUE(entries[0].regular);
   for (std::size_t i = 1; i < entries.size(); ++i) EXPECT_FALSE(entries[i].regular) << entries[i].name;
+  // Only the folder itself: a link to one is a link.
+  for (const FolderEntry& entry : entries) EXPECT_EQ(entry.folder, entry.name == "folder.htm") << entry.name;
+}
+
+TEST(FileSystem, OneLockOnTheFolderAtATime) {
+  CurrentTempDir dir;
+  std::unique_ptr<FolderLock> first, second;
+  ASSERT_TRUE(disk().lock_folder(&first).ok());
+  const Status held = disk().lock_folder(&second);
+  EXPECT_EQ(held.code(), EWOULDBLOCK);
+  EXPECT_EQ(second, nullptr);
+  first.reset();  // released with its handle
+  EXPECT_TRUE(disk().lock_folder(&second).ok());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // no lock file
 }
 
 TEST(FileSystem, OnlyRegularFilesAreRead) {

@@ -1,17 +1,29 @@
 #include "platform/shell.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/console.h"
+#include "tests/support/errors.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
 using patmap::testing::CurrentTempDir;
+using patmap::testing::FailingErrors;
+using patmap::testing::FaultInjectingFileSystem;
+using patmap::testing::FsCall;
+using patmap::testing::read_file;
+using patmap::testing::RecordingErrors;
 using patmap::testing::write_file;
 namespace fs = std::filesystem;
 
@@ -19,7 +31,8 @@ namespace {
 
 // One command line through a shell on the current folder.
 CommandResult run_command(std::string_view line, Console* console) {
-  Shell shell(FileSystem::posix(), console);
+  FailingErrors errors;
+  Shell shell(FileSystem::posix(), errors, console);
   return shell.run(line);
 }
 
@@ -104,13 +117,51 @@ TEST(Shell, DelPatterns) {
   }
 }
 
-TEST(Shell, DelLeavesSymbolicLinksAndTheirTargetsAlone) {
+TEST(Shell, DelTakesEveryEntryTheRuleAcceptsButFolders) {
   CurrentTempDir dir;
   dir.write("target.dat", "x");
-  fs::create_symlink("target.dat", "p1.htm");
+  dir.write("p1.htm", "x");
+  dir.write("keep.htm", "x");
+  fs::create_symlink("target.dat", "p2.htm");
+  fs::create_symlink("nowhere", "p3.htm");
+  fs::create_directory("folder");
+  fs::create_symlink("folder", "p4.htm");  // a link to a folder is a link
+  ASSERT_EQ(::mkfifo("p5.htm", 0600), 0);
+  fs::create_directory("p6.htm");
+  FailingErrors errors;
+  Shell shell(FileSystem::posix(), errors, nullptr);
+  shell.del([](std::string_view name) { return name.starts_with("p"); });
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"target.dat", "keep.htm", "folder", "p6.htm"}));
+
+  fs::create_symlink("target.dat", "p7.htm");  // "del" through a command line is the same deletion
   run_command("del p*.htm", nullptr);
-  EXPECT_TRUE(fs::is_symlink("p1.htm"));
-  EXPECT_TRUE(fs::exists("target.dat"));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"target.dat", "keep.htm", "folder", "p6.htm"}));
+}
+
+TEST(Shell, WhatCannotBeDeletedIsReportedAndTheRestGoes) {
+  CurrentTempDir dir;
+  for (const char* name : {"p1.htm", "p2.htm", "p3.htm"}) dir.write(name, "x");
+  FaultInjectingFileSystem disk(FileSystem::posix());
+  disk.fail_on("p2.htm", FsCall::kErase, EPERM);
+  RecordingErrors errors;
+  Shell shell(disk, errors, nullptr);
+  shell.del([](std::string_view) { return true; });
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"p2.htm"}));
+  ASSERT_EQ(errors.seen.size(), 1u);
+  EXPECT_EQ(errors.seen[0].message, "the file cannot be erased");
+  EXPECT_EQ(errors.seen[0].subject, "p2.htm (Operation not permitted)");
+  EXPECT_EQ(errors.seen[0].source, "p2.htm");
+
+  disk.fail(FsCall::kList, disk.calls(FsCall::kList) + 1, EACCES);
+  errors.seen.clear();
+  shell.run("del p*");
+  ASSERT_EQ(errors.seen.size(), 1u);
+  EXPECT_EQ(errors.seen[0].message, "the folder cannot be read");
+  EXPECT_EQ(errors.seen[0].subject, ". (Permission denied)");
+
+  patmap::testing::QuittingErrors quit;  // Quit ends the run there
+  Shell quitting(disk, quit, nullptr);
+  EXPECT_THROW(quitting.del([](std::string_view) { return true; }), RunEnded);
 }
 
 TEST(Shell, AProgramInTheCurrentFolderIsStartedDirectlyWithTheLinesWordsOnly) {
@@ -216,4 +267,133 @@ TEST(Shell, TheConsoleGivesUpTheTerminalOnlyWhileAProgramRuns) {
   run_command("del *.txt", &console);
   run_command("missing-program", &console);
   EXPECT_EQ(console.suspended, 1);  // nothing to give up for "del" or a program not found
+}
+
+TEST(Shell, OnlyAProgramOfThisSystemIsStartable) {
+  CurrentTempDir dir;
+  PathSetting path((dir.path() / "bin").string());
+  fs::create_directory("bin");
+  auto make = [](const fs::path& name, std::string_view bytes, fs::perms perms) {
+    write_file(name, bytes);
+    fs::permissions(name, perms);
+  };
+  const auto exec = fs::perms::owner_all;
+  const auto no_exec = fs::perms::owner_read | fs::perms::owner_write;
+  make("script", "#!/bin/sh\nexit 0\n", exec);
+  make("elf", read_file("/bin/true"), exec);
+  make("windows", "MZ\x90\0\3\0\0\0", exec);  // a program of another system
+  make("short",
+       "\x7f"
+       "EL",
+       exec);
+  make("empty", "", exec);
+  make("plain", "#!/bin/sh\n", no_exec);
+  fs::create_directory("folder");
+  ASSERT_EQ(::mkfifo("fifo", 0700), 0);
+  make(fs::path("bin") / "on-path", "#!/bin/sh\n", exec);
+  make("on-path", "#!/bin/sh\n", no_exec);  // passed over for the one on PATH
+
+  const std::string foreign = "cannot be run here: it is not a program of this system";
+  struct Case {
+    std::string name, why;
+  };
+  const Case cases[] = {
+      {"script", ""},
+      {"elf", ""},
+      {"on-path", ""},
+      {"windows", foreign},
+      {"short", foreign},
+      {"empty", foreign},
+      {"plain", "cannot be run here: it is not executable for this user"},
+      {"folder", "cannot be run here: it is a folder"},
+      {"fifo", "cannot be run here: it is not a regular file"},
+      {"missing", "was not found"},
+  };
+  FailingErrors errors;
+  Shell shell(FileSystem::posix(), errors, nullptr);
+  for (const Case& c : cases) EXPECT_EQ(shell.why_not_startable(c.name), c.why) << c.name;
+
+  FaultInjectingFileSystem unreadable(FileSystem::posix());
+  unreadable.fail_on("./script", FsCall::kOpen, EACCES);
+  Shell refused(unreadable, errors, nullptr);
+  EXPECT_EQ(refused.why_not_startable("script"), "cannot be run here: it cannot be read (Permission denied)");
+}
+
+TEST(Shell, AProgramStartsWithNoSignalBlockedOrIgnored) {
+  CurrentTempDir dir;
+  write_file("prog", "#!/bin/sh\ngrep -E '^Sig(Blk|Ign)' /proc/$$/status > signals.txt\n");
+  fs::permissions("prog", fs::perms::owner_all);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+  run_command("prog", nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+  const std::string signals = dir.read("signals.txt");
+  ASSERT_NE(signals.find("SigBlk:\t0000000000000000\n"), std::string::npos) << signals;
+  const std::size_t ign = signals.find("SigIgn:\t");
+  ASSERT_NE(ign, std::string::npos) << signals;
+  const unsigned long long ignored = std::stoull(signals.substr(ign + 8, 16), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << signals;
+  EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << signals;
+}
+
+// A stop signal while a program runs is passed on to it, and the run ends
+// once it has ended. The break flag belongs to the process, so these run in
+// a child process.
+TEST(ShellDeathTest, AStopSignalIsPassedOnToTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CurrentTempDir dir;
+  // Without the signal passed on, the run would wait out the sleep.
+  write_file("slow", "#!/bin/sh\necho started > started\nexec sleep 60\n");
+  fs::permissions("slow", fs::perms::owner_all);
+  EXPECT_EXIT(
+      {
+        install_break_handler();
+        const pid_t self = ::getpid();
+        std::thread signaller([self] {
+          // The signal is for the thread that runs the shell, as in the
+          // program, which has no other.
+          sigset_t all;
+          sigfillset(&all);
+          pthread_sigmask(SIG_BLOCK, &all, nullptr);
+          while (!fs::exists("started")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          ::kill(self, SIGTERM);
+        });
+        signaller.detach();
+        IgnoringErrorHandler ignore;
+        Shell shell(FileSystem::posix(), ignore, nullptr);
+        const auto begun = std::chrono::steady_clock::now();
+        try {
+          shell.run("slow");
+        } catch (const RunEnded& e) {
+          const bool prompt = std::chrono::steady_clock::now() - begun < std::chrono::seconds(30);
+          std::_Exit(prompt ? e.status() : 3);
+        }
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(143), "");
+}
+
+TEST(ShellDeathTest, AStopNotedBeforeTheProgramStartsIsPassedOnToo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CurrentTempDir dir;
+  write_file("slow", "#!/bin/sh\nexec sleep 60\n");
+  fs::permissions("slow", fs::perms::owner_all);
+  EXPECT_EXIT(
+      {
+        request_break(SIGHUP);
+        IgnoringErrorHandler ignore;
+        Shell shell(FileSystem::posix(), ignore, nullptr);
+        const auto begun = std::chrono::steady_clock::now();
+        try {
+          shell.run("slow");
+        } catch (const RunEnded& e) {
+          std::_Exit(std::chrono::steady_clock::now() - begun < std::chrono::seconds(30) ? e.status() : 3);
+        }
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(129), "");
 }

@@ -76,7 +76,7 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
     std::FILE* in = std::tmpfile();
     std::FILE* out = std::tmpfile();
     auto console = p::Console::make_headless(in, out);
-    p::Shell shell(p::FileSystem::posix(), nullptr);
+    p::Shell shell(p::FileSystem::posix(), errors, nullptr);
     p::Notices notices;
     p::Env env{*console, errors, tables, p::FileSystem::posix(), shell, notices};
     patmap::stats::patent_number_list(env, tables.area(1));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,18 +84,73 @@ TEST(RunOrder, ADownloaderThatFailsIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(run.errors, "patmap: patget.exe ended with exit status 3.\n" + kNoClassTable);
   EXPECT_FALSE(dir.exists("p2.htm"));
   EXPECT_EQ(dir.read("p1.txt"), "fresh\r\n");  // whatever pages it left are read
+}
 
-  TempDir broken;
-  broken.write("patget.exe", "not a program\n");
-  chmod(broken.file("patget.exe").c_str(), 0755);
-  broken.write("p1.htm", "old page\n");
-  run = run_program(broken, "y\ri\r");  // Ignore: with no page there is no index "nr"
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.errors,
-            "patmap: patget.exe could not be started: Exec format error.\n"
-            "patmap: no page file p1.htm in this folder: no page was read.\n" +
-                kNoClassTable);
-  EXPECT_FALSE(broken.exists("p1.htm"));
+TEST(RunOrder, ADownloaderThisSystemCannotStartCostsNoPage) {
+  struct Case {
+    std::string what;
+    std::function<void(const TempDir&)> make;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a Windows program with the execute bit",
+       [](const TempDir& dir) {
+         dir.write("patget.exe", std::string("MZ\x90\0\3\0\0\0", 8));
+         chmod(dir.file("patget.exe").c_str(), 0755);
+       },
+       "cannot be run here: it is not a program of this system"},
+      {"a file without the execute bit",
+       [](const TempDir& dir) { dir.write("patget.exe", "#!/bin/sh\necho ran > downloader-ran\n"); },
+       "cannot be run here: it is not executable for this user"},
+      {"a folder", [](const TempDir& dir) { std::filesystem::create_directory(dir.path() / "patget.exe"); },
+       "cannot be run here: it is a folder"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    c.make(dir);
+    dir.write("p1.htm", "old page\n");
+    dir.write("p2.htm", "old page two\n");
+    auto run = run_program(dir, "y\r\r");
+    EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+    const std::string line = "patget.exe " + c.why + "; the pages are kept.";
+    EXPECT_NE(run.output.find("first? \ny\n" + line + "\n"), std::string::npos) << c.what << "\n" << run.output;
+    EXPECT_EQ(run.errors, "patmap: " + line + "\n" + kNoClassTable) << c.what;
+    EXPECT_EQ(dir.read("p2.htm"), "old page two\n") << c.what;
+    EXPECT_EQ(dir.read("p2.txt"), "old page two\r\n") << c.what;  // read as after "N"
+    EXPECT_FALSE(dir.exists("downloader-ran")) << c.what;
+  }
+}
+
+TEST(RunOrder, OnlyTheRunsOwnPagesAndTextCopiesAreDeleted) {
+  const std::vector<std::string> users = {"plan.txt", "Patent notes.txt", "portfolio.htm", "p01.htm",
+                                          "p+4.txt",  "p5.txt.bak",       "target.dat"};
+  auto lay_out = [&users](const TempDir& dir) {
+    for (const std::string& name : users) dir.write(name, "the user's\n");
+    dir.write("p1.htm", "page one\n");
+    dir.write("P3.HTM", "old page\n");
+    dir.write("p7.txt", "old copy\n");
+    dir.write("P8.TXT", "old copy\n");
+    dir.write("p-2.txt", "old copy\n");
+    std::filesystem::create_symlink("target.dat", dir.path() / "p21.txt");
+    ASSERT_EQ(::mkfifo(dir.file("p22.txt").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path() / "p23.txt");
+  };
+  auto entry_exists = [](const TempDir& dir, const std::string& name) {
+    return std::filesystem::exists(std::filesystem::symlink_status(dir.path() / name));
+  };
+  for (const char* first_key : {"n", "y"}) {
+    TempDir dir;
+    lay_out(dir);
+    if (first_key[0] == 'y') install_fake_downloader(dir);
+    auto run = run_program(dir, std::string(first_key) + "\r\r");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.errors, kNoClassTable);
+    for (const std::string& name : users) EXPECT_EQ(dir.read(name), "the user's\n") << name << " after " << first_key;
+    for (const char* name : {"p7.txt", "P8.TXT", "p-2.txt", "p21.txt", "p22.txt"})
+      EXPECT_FALSE(entry_exists(dir, name)) << name << " after " << first_key;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "p23.txt"));  // a folder is never deleted
+    EXPECT_EQ(entry_exists(dir, "P3.HTM"), first_key[0] == 'n');         // the pages go only for the downloader
+  }
 }
 
 TEST(RunOrder, AnyOtherKeySkipsTheDownloaderAndKeepsThePages) {

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     auto console = Console::make_default();
     console->clear();
     if (mode == "shell" && argc > 2) {
-      Shell shell(FileSystem::posix(), console.get());
+      IgnoringErrorHandler ignore;
+      Shell shell(FileSystem::posix(), ignore, console.get());
       shell.run(argv[2]);
     }
     console->write_at(15, 2, "Question? ");

@@ -37,6 +37,7 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   platform::Status erase(const std::string& path) override;
   platform::EntryKind kind(const std::string& path) override;
   platform::Status list(std::vector<platform::FolderEntry>* entries) override;
+  platform::Status lock_folder(std::unique_ptr<platform::FolderLock>* lock) override { return base_.lock_folder(lock); }
 
   // Counts `call` on `path` and tells whether it is to fail (with which error).
   bool should_fail(FsCall call, const std::string& path, int* error);

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ fs::path source_dir() {
 std::string patmap_binary() { return PATMAP_BINARY; }
 
 ChildExec::ChildExec(const fs::path& folder, const Launch& launch)
-    : folder_(folder.string()), as_nobody_(launch.as_nobody) {
+    : folder_(folder.string()), as_nobody_(launch.as_nobody), file_size_limit_(launch.file_size_limit) {
   words_.push_back(launch.program.empty() ? patmap_binary() : launch.program);
   words_.insert(words_.end(), launch.args.begin(), launch.args.end());
   for (std::string& word : words_) argv_.push_back(word.data());
@@ -34,6 +35,10 @@ void ChildExec::exec() const {
   constexpr uid_t kNobody = 65534;
   if (::chdir(folder_.c_str()) != 0) _exit(126);
   if (as_nobody_ && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(126);
+  if (file_size_limit_ > 0) {
+    const rlimit limit{static_cast<rlim_t>(file_size_limit_), static_cast<rlim_t>(file_size_limit_)};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
   ::execvp(argv_[0], argv_.data());
   _exit(127);
 }

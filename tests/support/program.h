@@ -25,6 +25,9 @@ struct Launch {
   // As the user and group nobody (uid and gid 65534): the tests run as root,
   // for whom permissions do not stop a write. Needs root.
   bool as_nobody = false;
+  // A limit on the size of the files it writes (RLIMIT_FSIZE), in bytes; 0
+  // for none.
+  long long file_size_limit = 0;
 };
 
 // A program made ready to start before fork, so that between fork and exec
@@ -34,13 +37,15 @@ class ChildExec {
   ChildExec(const std::filesystem::path& folder, const Launch& launch);
   ChildExec(const ChildExec&) = delete;  // the argument list points into the words
   ChildExec& operator=(const ChildExec&) = delete;
-  // In the child: goes to the folder, takes the user nobody if asked, and runs
-  // the program; exits with 126 if it cannot get there, 127 if it cannot start.
+  // In the child: goes to the folder, takes the user nobody and the file-size
+  // limit if asked, and runs the program; exits with 126 if it cannot get
+  // there, 127 if it cannot start.
   [[noreturn]] void exec() const;
 
  private:
   std::string folder_;
   bool as_nobody_;
+  long long file_size_limit_;
   std::vector<std::string> words_;
   std::vector<char*> argv_;
 };
