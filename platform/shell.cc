@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -214,9 +215,7 @@ void Shell::del(const std::function<bool(std::string_view name)>& rule) {
     return;
   }
   for (const FolderEntry& entry : entries) {
-    if (entry.folder || !rule(entry.name)) continue;
-    if (Status s = fs_.erase(entry.name); !s.ok())
-      errors_.report({"the file cannot be erased", entry.name + s.in_parentheses(), entry.name});
+    if (!entry.folder && rule(entry.name)) erase_file(fs_, errors_, entry.name);
   }
 }
 

@@ -249,6 +249,10 @@ std::vector<Case> cases() {
        {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b.replace(192, 6, "HEFT\0\0", 6); })}},
        "vos.dbf, field WEIGHT",
        "unknown field"},
+      {"class table without ipc",
+       {{"ipc.dbf", edited(s.ipc, [](std::string& b) { b.replace(32, 4, "CODE", 4); })}},
+       "field IPC",
+       "unknown field"},
       {"matrix with fewer fields than classes",
        {{"cos_ipc3.dbf", first_fields(s.cos3, 10)}},
        "cos_ipc3.dbf, no field number",
@@ -371,9 +375,14 @@ TEST(DamagedTables, EachIsReportedNamingTheFileAndLeavesTheUsersFilesAlone) {
         const std::string& first = o.questions.front();
         EXPECT_NE(first.find(c.file), std::string::npos) << label << ": " << first;
         EXPECT_NE(first.find(c.fault), std::string::npos) << label << ": " << first;
-        // What follows from going on past a damaged file names its file too.
+        // What follows from going on past a damaged file names its file too
+        // (or the index made from it).
         for (const std::string& question : o.questions)
-          EXPECT_NE(question.find(".db"), std::string::npos) << label << ": " << question;
+          EXPECT_TRUE(question.find(".db") != std::string::npos || question.find(".idx") != std::string::npos)
+              << label << ": " << question;
+        // One Ignore stands for the rest of that file's failures in a phase:
+        // a class table without a field is not asked about once per record.
+        EXPECT_LE(o.questions.size(), 8u) << label;
       }
       EXPECT_EQ(changed(dir, inputs), std::vector<std::string>{}) << label;
       // The order is told once the class weights have gone through the table.

@@ -223,14 +223,7 @@ TEST(SystemErrors, AFolderWithoutWritePermissionGivesTheSystemsReason) {
   fs::permissions(dir.path(), perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
                                   perms::others_read | perms::others_exec);
   patmap::testing::Launch launch;
-  if (::geteuid() == 0) {
-    // A copy of the program that nobody may run, wherever the build lies.
-    fs::permissions(bin.path(),
-                    perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
-    launch.program = bin.file("patmap");
-    fs::copy_file(patmap::testing::patmap_binary(), launch.program);
-    launch.as_nobody = true;
-  } else if (::access(dir.path().c_str(), W_OK) == 0) {
+  if (!patmap::testing::launch_as_nobody(bin, &launch) && ::access(dir.path().c_str(), W_OK) == 0) {
     GTEST_SKIP() << "not root, and the folder without write permission can be written all the same";
   }
   const patmap::testing::RunResult run = patmap::testing::run_program(dir, "n\r\rq", launch);

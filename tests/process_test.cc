@@ -124,8 +124,9 @@ TEST(Process, AFolderThatCannotBeLockedOrListedIsToldAndTheRunGoesOn) {
   dir.write("p1.htm", "page one\n");
   ASSERT_EQ(::chmod(dir.path().c_str(), 0333), 0);
   ASSERT_EQ(::chmod(dir.file("p1.htm").c_str(), 0644), 0);
+  TempDir bin;
   Launch nobody;
-  nobody.as_nobody = true;
+  if (!patmap::testing::launch_as_nobody(bin, &nobody)) GTEST_SKIP() << "needs root to run as another user";
   const auto run = run_program(dir, "ni\r\r", nobody);
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(run.status, 0) << run.output;

@@ -23,6 +23,17 @@ fs::path source_dir() {
 
 std::string patmap_binary() { return PATMAP_BINARY; }
 
+bool launch_as_nobody(const TempDir& bin, Launch* launch) {
+  if (::geteuid() != 0) return false;
+  using fs::perms;
+  fs::permissions(bin.path(),
+                  perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
+  launch->program = bin.file("patmap");
+  if (!fs::exists(launch->program)) fs::copy_file(patmap_binary(), launch->program);
+  launch->as_nobody = true;
+  return true;
+}
+
 ChildExec::ChildExec(const fs::path& folder, const Launch& launch)
     : folder_(folder.string()), as_nobody_(launch.as_nobody), file_size_limit_(launch.file_size_limit) {
   words_.push_back(launch.program.empty() ? patmap_binary() : launch.program);

@@ -30,6 +30,12 @@ struct Launch {
   long long file_size_limit = 0;
 };
 
+// Makes `launch` start the built patmap as the user nobody, from a copy in
+// `bin` that nobody may run wherever the build lies: permissions do not stop
+// root, as whom the tests run. False, and `launch` unchanged, when this
+// process is not root.
+bool launch_as_nobody(const TempDir& bin, Launch* launch);
+
 // A program made ready to start before fork, so that between fork and exec
 // the child makes system calls only.
 class ChildExec {
