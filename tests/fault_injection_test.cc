@@ -21,6 +21,7 @@
 #include "tests/support/fault_file_system.h"
 #include "tests/support/file_checks.h"
 #include "tests/support/program.h"
+#include "tools/synthetic_batch.h"
 
 namespace {
 
@@ -213,6 +214,32 @@ TEST(SystemErrors, TheQuestionGivesTheSystemsReason) {
         << o.transcript.substr(0, 2000);
     EXPECT_TRUE(o.unsound.empty()) << c.message << ": " << o.unsound.front();
   }
+}
+
+// A folder in the place of the structure table: every table made from it,
+// and everything read from those, fails. Each file is asked about once per
+// phase, and the repeats are counted on standard error after the run, in
+// place of tens of thousands of questions.
+TEST(SystemErrors, OneIgnoreStandsForAFilesFailuresInAPhase) {
+  patmap::testing::CurrentTempDir folder;
+  sample_batch().link_into(folder.path());
+  // The sample's class table and matrices, with 200 pages of a batch of its own.
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    if (entry.path().extension() == ".htm") fs::remove(entry.path());
+  patmap::tools::write_batch(folder.path(), 200, 5, 1);
+  fs::create_directory(folder.path() / "temp.dbf");
+  const patmap::testing::InProcessRun run =
+      patmap::testing::run_in_process(patmap::platform::FileSystem::posix(), "n\r\r" + std::string(1000, 'i'));
+  EXPECT_EQ(run.status, 0);
+  std::size_t questions = 0;
+  for (std::size_t at = run.transcript.find("Quit or Ignore?"); at != std::string::npos;
+       at = run.transcript.find("Quit or Ignore?", at + 1))
+    ++questions;
+  EXPECT_GT(questions, 0u);
+  EXPECT_LE(questions, 30u) << run.transcript.substr(0, 3000);
+  bool counted = false;
+  for (const std::string& line : run.notices) counted = counted || line.find("not asked again.") != std::string::npos;
+  EXPECT_TRUE(counted);
 }
 
 // The same from the built program in a folder where it may not create files.
