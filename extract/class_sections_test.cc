@@ -56,9 +56,11 @@ TEST_F(PageSections, OverlongClassInAnInnerPartIsThePlatformsErrorAndTheLastIsCu
   extract(1, {"Current U.S. Class:", ">" + long_class + ";" + long_class,
               "International Class:", ">" + long_class + ";" + long_class});
   // one error per inner part; the last part is cut without one
-  EXPECT_EQ(take_errors(),
-            "value too wide for its field [usclass.dbf, field USCLASS]\n"
-            "value too wide for its field [intclass.dbf, field INTCLASS]\n");
+  EXPECT_EQ(take_errors(), "value too wide for its field [usclass.dbf, record 1, field USCLASS: \"" +
+                               long_class.substr(0, 60) +
+                               "...\"]\n"
+                               "value too wide for its field [intclass.dbf, record 1, field INTCLASS: \"" +
+                               long_class.substr(0, 60) + "...\"]\n");
   const std::string cut = long_class.substr(0, 60);
   EXPECT_EQ(rows(tables_.usclass, {"nr", "usclass", "classnr"}), (Rows{"n1|" + cut + "|  1", "n1|" + cut + "|  2"}));
   EXPECT_EQ(rows(tables_.intclass, {"nr", "intclass", "classnr"}), (Rows{"n1|" + cut + "|  1", "n1|" + cut + "|  2"}));

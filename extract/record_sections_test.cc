@@ -113,15 +113,15 @@ TEST_F(PageSections, PatentRecord) {
 TEST_F(PageSections, SerialNumberAndFilingDateTooWideAreThePlatformsError) {
   extract(1, {"Serial No.:", "", "<B>09/123,456789</B></TD></TR>", "Filed:", "", "<b>September 12, 2001</b>"});
   EXPECT_EQ(take_errors(),
-            "value too wide for its field [ti.dbf, field APPLNR]\n"
-            "value too wide for its field [ti.dbf, field FILED]\n");
+            "value too wide for its field [ti.dbf, record 1, field APPLNR: \"09/123,456789\"]\n"
+            "value too wide for its field [ti.dbf, record 1, field FILED: \"<b>September 12, 2001</b>\"]\n");
   // after Ignore each is stored cut to its field
   EXPECT_EQ(rows(tables_.ti, {"nr", "applnr", "filed"}), (testing::Rows{"n1|09/123,456|<b>September 12, 2"}));
 }
 
 TEST_F(PageSections, AYearBeyondTheRangeOfANumberIsTooWideForItsField) {
   extract(1, {"<HR>", "", "", " <B>1</B>", "May 1, 1e999"});
-  EXPECT_EQ(take_errors(), "value too wide for its field [ti.dbf, field YEAR]\n");
+  EXPECT_EQ(take_errors(), "value too wide for its field [ti.dbf, record 1, field YEAR: inf]\n");
   EXPECT_EQ(rows(tables_.ti, {"nr", "year"}), (testing::Rows{"n1|"}));  // after Ignore the year is blank
 }
 

@@ -50,7 +50,8 @@ TEST_F(PageSections, CitedPatents) {
 
 TEST_F(PageSections, CitedPatentNameIsCutAndAnOverlongDateIsThePlatformsError) {
   extract(1, {"U.S. Patent Documents", "<a href=x>1</a>", std::string(31, 'd') + "<", std::string(60, 'n') + "<"});
-  EXPECT_EQ(take_errors(), "value too wide for its field [patref.dbf, field DATE]\n");
+  EXPECT_EQ(take_errors(),
+            "value too wide for its field [patref.dbf, record 1, field DATE: \"" + std::string(31, 'd') + "\"]\n");
   EXPECT_EQ(rows(tables_.patref, {"date", "name"}), (Rows{std::string(30, 'd') + "|" + std::string(50, 'n')}));
 }
 

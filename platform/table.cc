@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/table_impl.h"
 #include "platform/text.h"
@@ -15,6 +16,20 @@ bool ends_with_ci(std::string_view text, std::string_view ext) {
 }
 
 const FieldSpec kNoField{};
+
+// How much of a value that does not fit its field the question shows.
+constexpr std::size_t kShownValue = 60;
+
+// A number that does not fit its field, as the question shows it: at the
+// field's decimals, or in exponent form when that would be too long to read
+// or there is no such rendering (infinity, or too large to scale).
+std::string shown_number(double value, int width, int decimals) {
+  const std::string own = trim(str_own_width(value, width, decimals));
+  if (!own.empty() && own[0] != '*' && own.size() <= kShownValue) return own;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", value);
+  return buf;
+}
 
 }  // namespace
 
@@ -386,7 +401,10 @@ void Table::set_text(int index, std::string_view value) {
   }
   if (m.at_end()) return;  // past the last record there is no record to change
   const std::size_t width = static_cast<std::size_t>(f.width);
-  if (rtrim_view(value).size() > width) m.report("value too wide for its field", m.field_subject(index));
+  if (rtrim_view(value).size() > width)
+    // The record and the value let the user find the page it came from.
+    m.report("value too wide for its field", m.file_label() + ", record " + std::to_string(m.pos) + ", field " +
+                                                 f.name + ": \"" + excerpt(rtrim_view(value), kShownValue) + "\"");
   if (value.size() > width) value = value.substr(0, width);  // stored cut; trailing blanks beyond the width drop
   if (!m.ensure_writable()) return;
   m.store(index, value);
@@ -409,7 +427,8 @@ void Table::set_number(int index, double value) {
   if (m.at_end()) return;
   std::string rendered = str(value, f.width, f.decimals);
   if (rendered.empty() || rendered[0] == '*') {
-    m.report("value too wide for its field", m.field_subject(index));
+    m.report("value too wide for its field", m.file_label() + ", record " + std::to_string(m.pos) + ", field " +
+                                                 f.name + ": " + shown_number(value, f.width, f.decimals));
     rendered.clear();  // the field is left blank
   }
   if (!m.ensure_writable()) return;

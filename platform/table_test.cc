@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -249,8 +250,14 @@ TEST(TableValues, TextsArePaddedAndTooWideTextsAreCutAfterTheError) {
   t.set_text("name", "abcdefg");
   ASSERT_EQ(errors.seen.size(), 1u);
   EXPECT_EQ(errors.seen[0].message, "value too wide for its field");
-  EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", field NAME");
+  // The record and the value, so that the user can find where it came from.
+  EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", record 1, field NAME: \"abcdefg\"");
   EXPECT_EQ(t.text("name"), "abcde");
+  t.append_blank();
+  t.set_text("name", "a\tb\rcdef" + std::string(100, 'x') + "   ");
+  ASSERT_EQ(errors.seen.size(), 2u);
+  EXPECT_EQ(errors.seen[1].subject,
+            dir.file("t.dbf") + ", record 2, field NAME: \"a\\x09b\\x0Dcdef" + std::string(52, 'x') + "...\"");
 
   errors.seen.clear();
   EXPECT_EQ(t.text("nope"), "");
@@ -283,12 +290,32 @@ TEST(TableValues, NumbersAreStoredRoundedAndTooWideNumbersLeaveTheFieldBlank) {
   t.set_number("year", 10000);
   ASSERT_EQ(errors.seen.size(), 1u);
   EXPECT_EQ(errors.seen[0].message, "value too wide for its field");
-  EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", field YEAR");
+  EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", record 1, field YEAR: 10000");
   EXPECT_EQ(t.text("year"), "    ");
+  // The number as the field would hold it, at its decimals; one without
+  // such a rendering in exponent form.
+  struct Number {
+    std::string field;
+    double value;
+    std::string shown;
+  };
+  const Number numbers[] = {
+      {"FWORDCOUNT", 123456.789, "123456.78900"},
+      {"YEAR", -12345.4, "-12345"},
+      {"FWORDCOUNT", 1e300, "1e+300"},
+      {"YEAR", std::numeric_limits<double>::infinity(), "inf"},
+  };
+  for (const auto& n : numbers) {
+    errors.seen.clear();
+    t.set_number(n.field, n.value);
+    ASSERT_EQ(errors.seen.size(), 1u) << n.shown;
+    EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", record 1, field " + n.field + ": " + n.shown);
+  }
+  errors.seen.clear();
   // Texts and numbers do not mix.
   t.set_text("year", "12");
   t.set_number(std::string_view("nope"), 1);
-  EXPECT_EQ(errors.seen.size(), 3u);
+  EXPECT_EQ(errors.seen.size(), 2u);
   EXPECT_EQ(t.text("year"), "    ");
 }
 

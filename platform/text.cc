@@ -254,6 +254,15 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
+std::string excerpt(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return escaped(text);
+  std::size_t cut = limit;
+  // Back to the first byte of a character: a UTF-8 character is at most
+  // four bytes, of which all but the first are 10xxxxxx.
+  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) --cut;
+  return escaped(text.substr(0, cut)) + "...";
+}
+
 bool below_blank(std::string_view text) { return text.empty() || static_cast<unsigned char>(text[0]) < 0x20; }
 
 }  // namespace patmap::platform

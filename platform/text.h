@@ -99,6 +99,10 @@ bool contains(std::string_view text, std::string_view constant);
 std::size_t find_text(std::string_view text, std::string_view needle);
 // `text` for a message: every byte below 0x20, and 0x7F, written as \xHH.
 std::string escaped(std::string_view text);
+// At most the first `limit` bytes of `text` for a message, escaped, with
+// "..." after them when the text is longer. The cut never splits a UTF-8
+// character.
+std::string excerpt(std::string_view text, std::size_t limit);
 
 // A text is below the blank when it is empty or begins with a byte below 0x20.
 bool below_blank(std::string_view text);

@@ -187,6 +187,28 @@ TEST(Text, SmallHelpers) {
   EXPECT_EQ(chr(0), std::string(1, '\0'));
 }
 
+TEST(Text, ExcerptForAMessage) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"<b>September 12, 2001</b>", 60, "<b>September 12, 2001</b>"},
+      {std::string(60, 'a'), 60, std::string(60, 'a')},
+      {std::string(61, 'a'), 60, std::string(60, 'a') + "..."},
+      {"a\tb\r\n"s + '\0', 60, "a\\x09b\\x0D\\x0A\\x00"},  // control bytes readable, NUL too
+      {"ab\x01"
+       "cd",
+       3, "ab\\x01..."},
+      {"ab\xC3\xA9z", 3, "ab..."},          // the cut falls inside a character: it goes before it
+      {"ab\xE2\x82\xACz", 4, "ab..."},      // inside a three-byte character
+      {"ab\xC3\xA9z", 4, "ab\xC3\xA9..."},  // after it
+      {"", 60, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(excerpt(c.text, c.limit), c.want) << c.text;
+}
+
 TEST(Text, Comparisons) {
   EXPECT_TRUE(begins_with("Y", "Y"));
   EXPECT_TRUE(begins_with("abc", ""));
