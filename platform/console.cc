@@ -1,8 +1,11 @@
 #include "platform/console.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "platform/console_screen.h"
 #include "platform/echo.h"
@@ -11,8 +14,18 @@
 namespace patmap::platform {
 
 std::unique_ptr<Console> Console::make_default() {
-  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return make_terminal_console();
-  return make_headless_console(stdin, stdout);
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return make_headless_console(stdin, stdout);
+  // The screen is drawn for 80 x 25: on a smaller terminal it would wrap and
+  // scroll into a jumble, so the plain lines are shown there instead. A size
+  // the terminal does not tell (0) is taken as large enough.
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row < kRows || size.ws_col < kColumns)) {
+    // "\xC3\x97" is the multiplication sign in UTF-8.
+    std::fputs("patmap needs a terminal of at least 80 \xC3\x97 25; showing plain lines\n", stderr);
+    return make_plain_terminal_console();
+  }
+  return make_terminal_console();
 }
 
 std::unique_ptr<Console> Console::make_headless(std::FILE* in, std::FILE* out) {
@@ -47,6 +60,61 @@ void ConsoleErrorHandler::report(const Error& error) {
 namespace {
 int clamp_row(int row) { return std::clamp(row, 0, Console::kRows - 1); }
 int clamp_col(int col) { return std::clamp(col, 0, Console::kColumns - 1); }
+
+// A key as the plain lines show it: a typed character as itself, Enter, Esc
+// and Backspace by name, another control byte as \xHH.
+std::string key_shown(int k) {
+  switch (k) {
+    case kKeyEnter:
+      return "<Enter>";
+    case kKeyEsc:
+      return "<Esc>";
+    case kKeyBackspace:
+      return "<Backspace>";
+    default:
+      return escaped(std::string(1, static_cast<char>(k)));
+  }
+}
+
+// The most rows an error message takes above its question.
+constexpr std::size_t kMessageRows = 4;
+
+// `text` in rows of the screen's width, broken at the last blank that fits;
+// a word longer than a row is broken where the row ends.
+std::vector<std::string> wrapped(std::string_view text) {
+  const std::size_t width = Console::kColumns;
+  std::vector<std::string> rows;
+  while (text.size() > width) {
+    std::size_t cut = text.substr(0, width + 1).rfind(' ');
+    const std::size_t next_word = cut == std::string_view::npos ? 0 : cut + 1;
+    const std::size_t word_end = std::min(text.find(' ', next_word), text.size());
+    if (cut == std::string_view::npos || cut == 0 || word_end - next_word > width) {
+      rows.emplace_back(text.substr(0, width));
+      text.remove_prefix(width);
+    } else {
+      rows.emplace_back(text.substr(0, cut));
+      text.remove_prefix(cut + 1);
+    }
+  }
+  if (!text.empty() || rows.empty()) rows.emplace_back(text);
+  return rows;
+}
+
+// `message` in at most kMessageRows rows. A longer one is shortened in the
+// middle, so that its end, which names the file, stays.
+std::vector<std::string> message_rows(std::string_view message) {
+  std::vector<std::string> rows = wrapped(message);
+  const std::string_view gap = " ... ";
+  // As many characters as the rows hold, fewer while breaks between words
+  // waste room.
+  for (std::size_t keep = std::min(kMessageRows * Console::kColumns - gap.size(), message.size() - 1);
+       rows.size() > kMessageRows; keep -= std::min<std::size_t>(keep, 8)) {
+    const std::size_t head = keep / 2;
+    rows = wrapped(std::string(message.substr(0, head)) + std::string(gap) +
+                   std::string(message.substr(message.size() - (keep - head))));
+  }
+  return rows;
+}
 }  // namespace
 
 ScreenConsole::ScreenConsole() { cleared_ = true; }
@@ -98,7 +166,10 @@ void ScreenConsole::wait_key(std::string_view prompt) {
   put(prompt);
   show_line(prompt);
   refresh();
-  key();
+  // The key taken goes on a line of its own, as the answers of the entries
+  // do; the screen shows nothing of it.
+  show_line(key_shown(key()));
+  check_break();
 }
 
 // A typed character replaces the shown one and ends the entry at once: the
@@ -200,35 +271,42 @@ long long ScreenConsole::edit_number(int row, int col, int width, long long valu
 }
 
 bool ScreenConsole::ask_ignore(const Error& error) {
-  // The question takes the top two rows and gives them back afterwards.
-  Row saved[2];
-  std::copy(std::begin(screen_[0]), std::end(screen_[0]), saved[0]);
-  std::copy(std::begin(screen_[1]), std::end(screen_[1]), saved[1]);
+  // The question takes the rows at the top that its message needs and the row
+  // below them, and gives them back afterwards.
+  const std::string message = error.subject.empty() ? error.message : error.message + ": " + error.subject;
+  const std::string question = "Quit or Ignore? (q/i) ";
+  const std::vector<std::string> rows = message_rows(message);
+  const int used = static_cast<int>(rows.size()) + 1;
+  Row saved[kMessageRows + 1];
+  for (int r = 0; r < used; ++r) std::copy(std::begin(screen_[r]), std::end(screen_[r]), saved[r]);
   int saved_row = row_, saved_col = col_;
 
-  std::string message = error.subject.empty() ? error.message : error.message + ": " + error.subject;
-  const std::string question = "Quit or Ignore? (q/i) ";
-  for (int r = 0; r < 2; ++r) std::fill(std::begin(screen_[r]), std::end(screen_[r]), Cell{});
-  for (std::size_t i = 0; i < message.size() && i < static_cast<std::size_t>(kColumns); ++i)
-    screen_[0][i].ch = message[i];
-  for (std::size_t i = 0; i < question.size(); ++i) screen_[1][i].ch = question[i];
+  for (int r = 0; r < used; ++r) std::fill(std::begin(screen_[r]), std::end(screen_[r]), Cell{});
+  for (int r = 0; r + 1 < used; ++r) {
+    const std::string& text = rows[static_cast<std::size_t>(r)];
+    for (std::size_t i = 0; i < text.size(); ++i) screen_[r][i].ch = text[i];
+  }
+  Row& question_row = screen_[used - 1];
+  for (std::size_t i = 0; i < question.size(); ++i) question_row[i].ch = question[i];
+  // The plain lines keep the whole message.
   show_line(message);
   show_line(question);
-  row_ = 1;
+  row_ = used - 1;
   col_ = static_cast<int>(question.size());
   refresh();
 
   bool ignore = false;
+  int k = 0;
   while (true) {
-    int k = key();
+    k = key();
     if (k == 'q' || k == 'Q') break;
     if (k == 'i' || k == 'I') {
       ignore = true;
       break;
     }
   }
-  std::copy(std::begin(saved[0]), std::end(saved[0]), screen_[0]);
-  std::copy(std::begin(saved[1]), std::end(saved[1]), screen_[1]);
+  show_line(key_shown(k));
+  for (int r = 0; r < used; ++r) std::copy(std::begin(saved[r]), std::end(saved[r]), screen_[r]);
   row_ = saved_row;
   col_ = saved_col;
   refresh();

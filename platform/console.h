@@ -2,7 +2,13 @@
 // one interface with two backends. The terminal backend draws with ANSI
 // sequences and reads keys in raw mode; the headless backend (used when
 // standard input or output is not a terminal, and in tests) reads keys as
-// bytes from an input stream and writes what is shown as plain lines.
+// bytes from an input stream and writes what is shown as plain lines. On a
+// terminal smaller than the screen the keys are read as the terminal backend
+// reads them and what is shown is written as the headless backend's lines.
+//
+// The plain lines are the record of the run: every text written or printed,
+// every prompt, and every answer taken, on a line of its own (the value an
+// entry took, the key that answered a question or a key wait).
 //
 // Keys: Enter (CR or LF), Esc (0x1B), any other byte typed as itself. When the
 // input ends while a key is awaited, the run ends (RunEnded, status 130): end
@@ -31,7 +37,9 @@ class Console {
   virtual ~Console() = default;
 
   // The terminal backend when standard input and output are both terminals,
-  // the headless one on stdin/stdout otherwise.
+  // the headless one on stdin/stdout otherwise. A terminal smaller than
+  // kColumns x kRows (as it tells its size at the start) gets the plain
+  // lines, after a line on standard error that says so.
   static std::unique_ptr<Console> make_default();
   // A headless console reading keys from `in` and writing lines to `out`.
   static std::unique_ptr<Console> make_headless(std::FILE* in, std::FILE* out);
@@ -58,7 +66,9 @@ class Console {
   // nothing, as the next screen would wipe it at once (tell the user once
   // the terminal is given back instead).
   virtual void note(std::string_view) {}
-  // Waits for one key after showing `prompt` on a new line.
+  // Waits for one key after showing `prompt` on a new line. The plain lines
+  // show the key: a typed character as itself, "<Enter>", "<Esc>",
+  // "<Backspace>", another control byte as \xHH.
   virtual void wait_key(std::string_view prompt = "Press any key to continue ... ") = 0;
 
   // Single-field entry of a one-character text at `row`, `col`, showing
@@ -75,6 +85,11 @@ class Console {
 
   // Shows an error of the platform and asks Quit or Ignore ("q" or "i", either
   // case; other keys are not taken). Returns true for Ignore, false for Quit.
+  // The message takes the top rows, broken between words where it is wider
+  // than a row (at most four rows: a longer one is shortened in the middle,
+  // so its end stays), and the question the row below; the rows are given
+  // back afterwards. The plain lines show the whole message, the question
+  // and the key that answered it, as typed.
   // When the input ends the run ends (RunEnded, status 130), as at every key
   // wait: end of input is never taken as Ignore.
   virtual bool ask_ignore(const Error& error) = 0;

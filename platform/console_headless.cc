@@ -17,12 +17,7 @@ class HeadlessConsole : public ScreenConsole {
   void note(std::string_view text) override { show_line(text); }
 
  protected:
-  void show_line(std::string_view text) override {
-    // An empty view may carry no buffer at all, which fwrite must not see.
-    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
-  }
+  void show_line(std::string_view text) override { write_plain_line(out_, text); }
 
   void refresh() override {}
 
@@ -49,6 +44,13 @@ class HeadlessConsole : public ScreenConsole {
 };
 
 }  // namespace
+
+void write_plain_line(std::FILE* out, std::string_view text) {
+  // An empty view may carry no buffer at all, which fwrite must not see.
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out);
+  std::fputc('\n', out);
+  std::fflush(out);
+}
 
 std::unique_ptr<Console> make_headless_console(std::FILE* in, std::FILE* out) {
   return std::make_unique<HeadlessConsole>(in, out);

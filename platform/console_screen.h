@@ -73,6 +73,13 @@ class ScreenConsole : public Console {
 };
 
 std::unique_ptr<Console> make_terminal_console();
+// Keys read from the terminal as the terminal console reads them (raw mode,
+// one key at a time, Ctrl-C still a signal), and what is shown written as
+// the headless console's plain lines: for a terminal too small for the screen.
+std::unique_ptr<Console> make_plain_terminal_console();
 std::unique_ptr<Console> make_headless_console(std::FILE* in, std::FILE* out);
+
+// Writes `text` and a line end to `out` at once: one of the plain lines.
+void write_plain_line(std::FILE* out, std::string_view text);
 
 }  // namespace patmap::platform

@@ -1,5 +1,6 @@
 // The terminal console: keys read in raw mode, the screen model drawn with
-// ANSI sequences. The terminal's settings are given back whatever way the
+// ANSI sequences (on a terminal too small for the screen, written as plain
+// lines instead). The terminal's settings are given back whatever way the
 // run ends: by the destructor, at exit, and from the handlers of the signals
 // that end the process.
 #include <poll.h>
@@ -75,10 +76,12 @@ void set_leave_sequence(int bottom) {
 
 class TerminalConsole : public ScreenConsole {
  public:
-  TerminalConsole() {
+  // `plain`: the screen is not drawn; what is shown goes to standard output
+  // as plain lines, and the terminal is given back with nothing to undo.
+  explicit TerminalConsole(bool plain) : plain_(plain) {
     std::fflush(stdout);
     ::tcgetattr(STDIN_FILENO, &g_saved);
-    int n = std::snprintf(g_leave[0], sizeof g_leave[0], "\x1b[0m\x1b[?25h");
+    int n = plain ? 0 : std::snprintf(g_leave[0], sizeof g_leave[0], "\x1b[0m\x1b[?25h");
     g_leave_len[0] = n;
     g_leave_current = 0;
     static bool registered = false;
@@ -102,7 +105,10 @@ class TerminalConsole : public ScreenConsole {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  void suspend() override { give_back_terminal(); }
+  void suspend() override {
+    std::fflush(stdout);
+    give_back_terminal();
+  }
 
   void resume() override {
     std::fflush(stdout);
@@ -111,10 +117,17 @@ class TerminalConsole : public ScreenConsole {
     refresh();
   }
 
+  void note(std::string_view text) override {
+    if (plain_) show_line(text);
+  }
+
  protected:
-  void show_line(std::string_view) override {}
+  void show_line(std::string_view text) override {
+    if (plain_) write_plain_line(stdout, text);
+  }
 
   void refresh() override {
+    if (plain_) return;
     std::string out;
     if (full_redraw_ || cleared_ || scrolled_ >= kRows) {
       out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
@@ -239,6 +252,7 @@ class TerminalConsole : public ScreenConsole {
     }
   }
 
+  const bool plain_;
   Row shown_[kRows];
   bool full_redraw_ = true;
   int pending_ = -1;
@@ -247,6 +261,7 @@ class TerminalConsole : public ScreenConsole {
 
 }  // namespace
 
-std::unique_ptr<Console> make_terminal_console() { return std::make_unique<TerminalConsole>(); }
+std::unique_ptr<Console> make_terminal_console() { return std::make_unique<TerminalConsole>(false); }
+std::unique_ptr<Console> make_plain_terminal_console() { return std::make_unique<TerminalConsole>(true); }
 
 }  // namespace patmap::platform

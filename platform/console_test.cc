@@ -12,9 +12,11 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/console_screen.h"
 #include "platform/echo.h"
+#include "platform/text.h"
 #include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -196,15 +198,30 @@ TEST(Console, EndOfInputEndsTheRunAndIsNeverAKey) {
   EXPECT_THROW(w.console->wait_key(), RunEnded);
 }
 
+// The key taken goes on a line of its own among the plain lines, as the
+// answers of the entries do.
 TEST(Console, WaitKeyPromptsOnANewLineAndTakesOneKey) {
-  Scripted s("\r\n");
-  s.console->write_at(22, 3, "abc");
-  s.console->wait_key();
-  EXPECT_EQ(s.console->row_text(23).substr(0, 30), "Press any key to continue ... ");
-  EXPECT_EQ(s.console->cursor_row(), 23);
-  EXPECT_EQ(s.console->cursor_col(), 30);
-  EXPECT_EQ(s.rest(), "\n");
-  EXPECT_EQ(s.output(), "abc\nPress any key to continue ... \n");
+  struct Case {
+    std::string keys;
+    std::string shown;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"\r\n", "<Enter>", "\n"}, {"\n", "<Enter>", ""}, {"\x1b", "<Esc>", ""},
+      {"x\r", "x", "\r"},        {"Q", "Q", ""},        {" ", " ", ""},
+      {"\t", "\\x09", ""},
+  };
+  for (const auto& c : cases) {
+    Scripted s(c.keys);
+    s.console->write_at(22, 3, "abc");
+    s.console->wait_key();
+    EXPECT_EQ(s.console->row_text(23).substr(0, 31), "Press any key to continue ...  ") << c.keys;
+    EXPECT_EQ(s.console->row_text(24), std::string(80, ' ')) << c.keys;  // the screen shows nothing of the key
+    EXPECT_EQ(s.console->cursor_row(), 23);
+    EXPECT_EQ(s.console->cursor_col(), 30);
+    EXPECT_EQ(s.rest(), c.rest) << c.keys;
+    EXPECT_EQ(s.output(), "abc\nPress any key to continue ... \n" + c.shown + "\n") << c.keys;
+  }
 }
 
 TEST(Console, ScreenModel) {
@@ -266,11 +283,12 @@ TEST(Console, ErrorQuestion) {
     std::string keys;
     bool ignore;
     std::string rest;
+    std::string shown;  // the answer among the plain lines: the key as typed
   };
   const Case cases[] = {
-      {"q", false, ""},  {"Q", false, ""},        {"i", true, ""},
-      {"Ix", true, "x"}, {"\r\x1b xi", true, ""},  // other keys are not taken
-      {"nq", false, ""},
+      {"q", false, "", "q"},  {"Q", false, "", "Q"},        {"i", true, "", "i"},
+      {"Ix", true, "x", "I"}, {"\r\x1b xi", true, "", "i"},  // other keys are not taken
+      {"nq", false, "", "q"},
   };
   const Error error{"value too wide for its field", "ti.dbf, field APPLNR"};
   for (const auto& c : cases) {
@@ -290,9 +308,9 @@ TEST(Console, ErrorQuestion) {
       }
     }
     EXPECT_EQ(s.rest(), c.rest) << c.keys;
-    EXPECT_NE(s.output().find("value too wide for its field: ti.dbf, field APPLNR\nQuit or Ignore? (q/i) \n"),
-              std::string::npos)
-        << s.output();
+    EXPECT_EQ(s.output(),
+              "top row\nvalue too wide for its field: ti.dbf, field APPLNR\nQuit or Ignore? (q/i) \n" + c.shown + "\n")
+        << c.keys;
   }
   Scripted eof("x");
   ConsoleErrorHandler handler(*eof.console);
@@ -301,6 +319,68 @@ TEST(Console, ErrorQuestion) {
     ADD_FAILURE() << "end of input was taken as Ignore";
   } catch (const RunEnded& e) {
     EXPECT_EQ(e.status(), 130);
+  }
+}
+
+namespace {
+// Notes the top rows of the screen when a key is awaited, and keeps the
+// plain lines.
+class WatchingConsole : public KeyListConsole {
+ public:
+  using KeyListConsole::KeyListConsole;
+  std::vector<std::string> rows_at_key;
+  std::string lines;
+
+ protected:
+  void show_line(std::string_view text) override { lines += std::string(text) + "\n"; }
+  int read_key() override {
+    rows_at_key.clear();
+    for (int r = 0; r < 6; ++r) rows_at_key.push_back(rtrim(row_text(r)));
+    return KeyListConsole::read_key();
+  }
+};
+}  // namespace
+
+// A message wider than a row goes on in the rows below it, broken between
+// words, so the file name at its end is seen; the rows it took come back
+// afterwards. The plain lines keep it whole.
+TEST(Console, ErrorQuestionWrapsALongMessage) {
+  struct Case {
+    Error error;
+    std::vector<std::string> rows;  // the top rows while the question waits
+  };
+  const std::string x(400, 'x');
+  const Case cases[] = {
+      {{"malformed index file: its key expression does not fit the table: unknown field STATE in key expression",
+        "nr.idx"},
+       {"malformed index file: its key expression does not fit the table: unknown field",
+        "STATE in key expression: nr.idx", "Quit or Ignore? (q/i)"}},
+      // a word longer than a row is broken where the row ends
+      {{"value", std::string(100, 'w')},
+       {"value: " + std::string(73, 'w'), std::string(27, 'w'), "Quit or Ignore? (q/i)"}},
+      // past four rows the middle gives way, and the end stays
+      {{"value", x + " END.idx"},
+       {"value: " + x.substr(0, 73), x.substr(0, 73) + " ... xx", x.substr(0, 80), x.substr(0, 64) + " END.idx",
+        "Quit or Ignore? (q/i)"}},
+      {{"short", "p1.htm"}, {"short: p1.htm", "Quit or Ignore? (q/i)"}},
+  };
+  for (const auto& c : cases) {
+    WatchingConsole console({'i'});
+    std::vector<std::string> before;
+    for (int r = 0; r < 6; ++r) {
+      before.push_back("row " + std::to_string(r));
+      console.write_at(r, 0, before.back());
+    }
+    console.set_cursor(20, 7);
+    console.lines.clear();
+    EXPECT_TRUE(console.ask_ignore(c.error));
+    std::vector<std::string> want = c.rows;
+    for (std::size_t r = want.size(); r < 6; ++r) want.push_back(before[r]);  // the rows below stay
+    EXPECT_EQ(console.rows_at_key, want) << c.error.subject;
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(rtrim(console.row_text(r)), before[static_cast<std::size_t>(r)]);
+    EXPECT_EQ(console.cursor_row(), 20);
+    EXPECT_EQ(console.cursor_col(), 7);
+    EXPECT_EQ(console.lines, c.error.message + ": " + c.error.subject + "\nQuit or Ignore? (q/i) \ni\n");
   }
 }
 

@@ -50,9 +50,9 @@ TEST(FolderEntries, PagesThatAreNotFilesAreAskedAboutAndGiveEmptyCopies) {
   ASSERT_TRUE(program.ended()) << "the run hangs";
   const auto run = program.wait();
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("the file cannot be opened: p1.htm (not a regular file)\nQuit or Ignore? (q/i) \n"
-                            "the file cannot be opened: p2.htm (not a regular file)\nQuit or Ignore? (q/i) \n"
-                            "the file cannot be opened: p3.htm (is a folder)\nQuit or Ignore? (q/i) \n"),
+  EXPECT_NE(run.output.find("the file cannot be opened: p1.htm (not a regular file)\nQuit or Ignore? (q/i) \ni\n"
+                            "the file cannot be opened: p2.htm (not a regular file)\nQuit or Ignore? (q/i) \ni\n"
+                            "the file cannot be opened: p3.htm (is a folder)\nQuit or Ignore? (q/i) \ni\n"),
             std::string::npos)
       << run.output;
 

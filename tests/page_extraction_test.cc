@@ -125,13 +125,27 @@ TEST(PageExtraction, SerialNumberTooWideAsksAndIsStoredCutOrEndsTheRun) {
   std::vector<std::string> page = {"Serial No.:", "", "<B>09/123,456789</B></TD></TR>",
                                    "Filed:",      "", "<b>September 12, 2001</b>"};
   TempDir dir;
-  dir.write("p1.htm", page_of(page));
+  dir.write("p1.htm", "one\n");
+  dir.write("p2.htm", page_of(page));
   // Ignore for both values: each is stored cut to its field
   auto run = run_program(dir, "n\rii\r");
   ASSERT_EQ(run.status, 0) << run.output;
   auto ti = read_table(dir.file("ti"));
-  EXPECT_EQ(ti[0]["applnr"], "09/123,456");
-  EXPECT_EQ(ti[0]["filed"], "<b>September 12, 2");
+  ASSERT_EQ(ti.size(), 2u);
+  EXPECT_EQ(ti[1]["applnr"], "09/123,456");
+  EXPECT_EQ(ti[1]["filed"], "<b>September 12, 2");
+  // Each question names the page's record and the value, and the transcript
+  // shows each answer as it was taken, the key after the missing ipc.dbf too.
+  EXPECT_NE(run.output.find("value too wide for its field: ti.dbf, record 2, field APPLNR: \"09/123,456789\"\n"
+                            "Quit or Ignore? (q/i) \ni\n"
+                            "value too wide for its field: ti.dbf, record 2, field FILED: "
+                            "\"<b>September 12, 2001</b>\"\n"
+                            "Quit or Ignore? (q/i) \ni\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("The file ipc.dbf is missing.\nPress any key to continue ... \n<Enter>\n"),
+            std::string::npos)
+      << run.output;
 
   TempDir quit;
   quit.write("p1.htm", page_of(page));

@@ -30,13 +30,14 @@ bool same_settings(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// The driver on the slave side of a fresh pseudo-terminal of 25 x 80.
+// The driver on the slave side of a fresh pseudo-terminal of `rows` x `cols`
+// (0 x 0: a terminal that does not tell its size).
 class PtyRun {
  public:
-  PtyRun(const TempDir& dir, std::vector<std::string> args) {
+  PtyRun(const TempDir& dir, std::vector<std::string> args, unsigned short rows = 25, unsigned short cols = 80) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = rows;
+    size.ws_col = cols;
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
     tcgetattr(slave_, &before_);
     const ChildExec driver(dir.path(), {PATMAP_TERMINAL_DRIVER, std::move(args)});
@@ -177,4 +178,48 @@ TEST(Terminal, AProgramRunsOnTheOrdinaryTerminalAndTheScreenIsDrawnAgain) {
   EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
   EXPECT_NE(run.output().find("answer=y"), std::string::npos) << run.output();
   EXPECT_TRUE(same_settings(run.settings_now(), run.settings_before()));
+}
+
+// Below 80 x 25 the screen would wrap and scroll into a jumble: the run says
+// so once and writes the plain lines instead, still reading the terminal in
+// raw mode one key at a time, and gives the terminal back at the end.
+TEST(Terminal, ASmallTerminalGetsThePlainLines) {
+  const std::string notice = "patmap needs a terminal of at least 80 \xC3\x97 25; showing plain lines\r\n";
+  const std::pair<unsigned short, unsigned short> sizes[] = {{10, 40}, {20, 60}, {24, 80}, {25, 79}};
+  for (const auto& [rows, cols] : sizes) {
+    TempDir dir;
+    PtyRun run(dir, {"entry"}, rows, cols);
+    ASSERT_TRUE(run.wait_for("Question? \r\n")) << run.output();
+    EXPECT_FALSE(run.settings_now().c_lflag & ICANON) << rows;
+    EXPECT_FALSE(run.settings_now().c_lflag & ECHO) << rows;
+    EXPECT_TRUE(run.settings_now().c_lflag & ISIG) << rows;
+    run.type("n");
+    ASSERT_TRUE(run.wait_for("n\r\n")) << run.output();  // taken at once, without Enter
+    run.type("4\x1b[D2\r");
+    EXPECT_EQ(run.finish(), 0) << run.output();
+    EXPECT_TRUE(same_settings(run.settings_now(), run.settings_before())) << rows;
+    // The whole output: no escape sequence, the answers each on a line.
+    EXPECT_EQ(run.output(), notice + "Question? \r\nn\r\n        42\r\nanswer=n number=42\r\n") << rows << "x" << cols;
+  }
+
+  TempDir dir;
+  PtyRun run(dir, {"entry"}, 10, 40);
+  ASSERT_TRUE(run.wait_for("Question? \r\n")) << run.output();
+  run.type("\x03");
+  EXPECT_EQ(run.finish(), 130) << run.output();
+  EXPECT_TRUE(same_settings(run.settings_now(), run.settings_before()));
+  EXPECT_NE(run.output().find("ended 130"), std::string::npos) << run.output();
+}
+
+TEST(Terminal, ATerminalLargeEnoughOrOfUnknownSizeGetsTheScreen) {
+  const std::pair<unsigned short, unsigned short> sizes[] = {{25, 80}, {50, 200}, {0, 0}};
+  for (const auto& [rows, cols] : sizes) {
+    TempDir dir;
+    PtyRun run(dir, {"entry"}, rows, cols);
+    ASSERT_TRUE(run.wait_for("Question? ")) << run.output();
+    run.type("n\r");
+    EXPECT_EQ(run.finish(), 0) << run.output();
+    EXPECT_EQ(run.output().find("showing plain lines"), std::string::npos) << rows;
+    EXPECT_NE(run.output().find("\x1b[16;1H  Question? "), std::string::npos) << rows;  // drawn at its place
+  }
 }
