@@ -176,13 +176,17 @@ std::string Table::Impl::memo_text(int i) {
 
 void Table::Impl::flush(std::vector<Error>* later) {
   if (!open) return;
-  if (Status s = dbf.flush(); !s.ok()) {
-    Error e{"the table file cannot be written", dbf_path + s.in_parentheses(), dbf_path};
+  auto tell = [&](Error e) {
     if (later)
-      later->push_back(e);
+      later->push_back(std::move(e));
     else
       errors.report(e);
-  }
+  };
+  // The texts reach the disk before the records that name their blocks.
+  if (Status s = memo.sync(); !s.ok())
+    tell({"the memo file cannot be written", dbt_path + s.in_parentheses(), dbt_path});
+  if (Status s = dbf.flush(); !s.ok())
+    tell({"the table file cannot be written", dbf_path + s.in_parentheses(), dbf_path});
   write_indexes(later);
 }
 
@@ -256,10 +260,23 @@ void Table::flush() { impl_->flush(); }
 void Table::write_back() {
   Impl& m = *impl_;
   if (!m.open) return;
+  // A changed index is written when it closes; until then its file goes, and
+  // that reaches the disk before the records it lacks do, so that after a
+  // power cut no index file disagrees with its table.
+  const Index* erased = nullptr;
+  for (auto& idx : m.indexes) {
+    if (!idx->dirty) continue;
+    m.fs.erase(idx->path);
+    erased = idx.get();
+  }
+  if (erased != nullptr) {
+    if (Status s = m.fs.sync_folder(); !s.ok())
+      m.report("the index file cannot be written", erased->path + s.in_parentheses(), erased->path);
+  }
+  if (Status s = m.memo.sync(); !s.ok())
+    m.report("the memo file cannot be written", m.dbt_path + s.in_parentheses(), m.dbt_path);
   if (Status s = m.dbf.flush(); !s.ok())
     m.report("the table file cannot be written", m.dbf_path + s.in_parentheses(), m.dbf_path);
-  for (auto& idx : m.indexes)
-    if (idx->dirty) m.fs.erase(idx->path);
 }
 
 // --- structure --------------------------------------------------------------------
