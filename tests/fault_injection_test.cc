@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <new>
 #include <string>
 
@@ -29,36 +28,7 @@ using patmap::testing::FaultInjectingFileSystem;
 using patmap::testing::FsCall;
 using patmap::testing::read_file;
 
-// The sample batch, once per test process; every run links its files into a
-// folder of its own (the program only reads them).
-class Batch {
- public:
-  Batch() {
-    for (const auto& entry : fs::directory_iterator(patmap::testing::source_dir() / "samples")) {
-      fs::copy_file(entry.path(), root_.path() / entry.path().filename());
-      inputs_[entry.path().filename().string()] = read_file(entry.path());
-    }
-  }
-  void link_into(const fs::path& folder) const {
-    for (const auto& [name, bytes] : inputs_) fs::create_hard_link(root_.path() / name, folder / name);
-  }
-  // The user's files that are not as they were.
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& [name, bytes] : inputs_) out.push_back(name);
-    return out;
-  }
-  std::vector<std::string> changed_inputs() const {
-    std::vector<std::string> changed;
-    for (const auto& [name, bytes] : inputs_)
-      if (read_file(root_.path() / name) != bytes) changed.push_back(name);
-    return changed;
-  }
-
- private:
-  patmap::testing::TempDir root_;
-  std::map<std::string, std::string> inputs_;
-};
+using Batch = patmap::testing::SampleBatch;
 
 struct Outcome {
   int status = -1;
@@ -92,10 +62,7 @@ Outcome run_once(const Batch& batch, FsCall call, long n, int error, bool sticky
   return run_on(batch, disk, keys);
 }
 
-const Batch& sample_batch() {
-  static const Batch batch;
-  return batch;
-}
+using patmap::testing::sample_batch;
 
 struct Injection {
   FsCall call;
