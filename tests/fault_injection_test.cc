@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Injection{FsCall::kWrite, ENOSPC, true}, Injection{FsCall::kWrite, EIO, false},
                       Injection{FsCall::kOpen, EACCES, false}, Injection{FsCall::kCreate, EACCES, false},
                       Injection{FsCall::kRead, EIO, false}, Injection{FsCall::kTruncate, EIO, false},
-                      Injection{FsCall::kRename, EIO, false}, Injection{FsCall::kErase, EACCES, false}),
+                      Injection{FsCall::kRename, EIO, false}, Injection{FsCall::kErase, EACCES, false},
+                      Injection{FsCall::kSync, EIO, false}),
     [](const ::testing::TestParamInfo<Injection>& info) {
       return std::string(patmap::testing::fs_call_name(info.param.call)) + (info.param.sticky ? "Sticky" : "Once");
     });
@@ -162,6 +163,10 @@ TEST(SystemErrors, TheQuestionGivesTheSystemsReason) {
       {"ti.dbf", FsCall::kWrite, ENOSPC, "the table file cannot be written: ti.dbf (No space left on device)"},
       {"ti.dbf", FsCall::kOpen, EACCES, "the file cannot be opened: ti.dbf (Permission denied)"},
       {"list0.txt", FsCall::kCreate, EROFS, "cannot create: file 'list0.txt' (Read-only file system)"},
+      // A sync that fails is a write that fails.
+      {"ti.dbf", FsCall::kSync, EIO, "the table file cannot be written: ti.dbf (Input/output error)"},
+      {"ti.dbt", FsCall::kSync, EIO, "the memo file cannot be written: ti.dbt (Input/output error)"},
+      {"nr.idx.tmp", FsCall::kSync, EIO, "the index file cannot be written: nr.idx (Input/output error)"},
   };
   for (const Case& c : cases) {
     FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());

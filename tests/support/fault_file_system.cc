@@ -116,6 +116,12 @@ void FaultInjectingFileSystem::cut_power_at_sync(long n, bool torn) {
   synced_.names = names_;
 }
 
+void FaultInjectingFileSystem::cut_power_now() {
+  if (!modelling_ || cut_) return;
+  left_ = synced_;
+  cut_ = true;
+}
+
 long FaultInjectingFileSystem::id_of(const std::string& path) {
   if (!modelling_) return 0;
   auto it = names_.find(path);
@@ -137,6 +143,7 @@ bool FaultInjectingFileSystem::sync_is_cut(const std::string& path) {
 }
 
 void FaultInjectingFileSystem::file_synced(long id, const std::string& path, p::File& file) {
+  synced_files_.push_back(path);
   if (!modelling_ || cut_) return;
   const bool cut = sync_is_cut(path);
   auto bytes = std::make_shared<const std::string>(whole_file(file));
@@ -266,6 +273,7 @@ p::Status FaultInjectingFileSystem::list(std::vector<p::FolderEntry>* entries) {
 p::Status FaultInjectingFileSystem::sync_folder() {
   int error = 0;
   if (should_fail(FsCall::kSync, ".", &error)) return p::Status::failure(error);
+  synced_files_.push_back(".");
   if (modelling_ && !cut_ && !sync_is_cut(".")) synced_.names = names_;
   return {};
 }

@@ -40,13 +40,18 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   // How often `call` was made, and how many calls were made to fail.
   long calls(FsCall call) const { return counts_[static_cast<std::size_t>(call)]; }
   long failures() const { return failures_; }
+  // The files synced, in order, by the names they were opened as ("." for the
+  // folder).
+  const std::vector<std::string>& synced_files() const { return synced_files_; }
 
   // The power goes during the `n`th sync from now (counted from 1, the
-  // folder's syncs too). What the current folder holds now counts as synced.
-  // A sync of the folder that the cut meets leaves nothing; one of a file
-  // leaves nothing either, or, when `torn`, its first 4 KiB: a flush stopped
-  // halfway, with the block that holds a header among those that went.
-  void cut_power_at_sync(long n, bool torn);
+  // folder's syncs too); with 0, when cut_power_now() is called. What the
+  // current folder holds now counts as synced. A sync of the folder that the
+  // cut meets leaves nothing; one of a file leaves nothing either, or, when
+  // `torn`, its first 4 KiB: a flush stopped halfway, with the block that
+  // holds a header among those that went.
+  void cut_power_at_sync(long n, bool torn = false);
+  void cut_power_now();
   bool power_was_cut() const { return cut_; }
   // The name of the file whose sync the cut met ("." for the folder).
   const std::string& cut_in() const { return cut_in_; }
@@ -88,6 +93,7 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   std::vector<Rule> rules_;
   std::array<long, static_cast<std::size_t>(FsCall::kCount)> counts_{};
   long failures_ = 0;
+  std::vector<std::string> synced_files_;
 
   // What a power cut would leave: names, and each file's bytes (a file never
   // synced has none). Files are told apart by a number of the wrapper's own,
