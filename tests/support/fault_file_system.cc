@@ -103,7 +103,6 @@ void FaultInjectingFileSystem::cut_power_at_sync(long n, bool torn) {
   torn_ = torn;
   syncs_ = 0;
   cut_ = false;
-  cut_in_.clear();
   names_.clear();
   synced_ = {};
   for (const auto& entry : fs::directory_iterator(fs::current_path())) {
@@ -133,19 +132,18 @@ long FaultInjectingFileSystem::id_of(const std::string& path) {
   return id;
 }
 
-bool FaultInjectingFileSystem::sync_is_cut(const std::string& path) {
+bool FaultInjectingFileSystem::sync_is_cut() {
   if (!modelling_ || cut_) return false;
   if (++syncs_ != cut_at_) return false;
   left_ = synced_;
   cut_ = true;
-  cut_in_ = path;
   return true;
 }
 
 void FaultInjectingFileSystem::file_synced(long id, const std::string& path, p::File& file) {
   synced_files_.push_back(path);
   if (!modelling_ || cut_) return;
-  const bool cut = sync_is_cut(path);
+  const bool cut = sync_is_cut();
   auto bytes = std::make_shared<const std::string>(whole_file(file));
   if (!cut) {
     synced_.bytes[id] = std::move(bytes);
@@ -274,7 +272,7 @@ p::Status FaultInjectingFileSystem::sync_folder() {
   int error = 0;
   if (should_fail(FsCall::kSync, ".", &error)) return p::Status::failure(error);
   synced_files_.push_back(".");
-  if (modelling_ && !cut_ && !sync_is_cut(".")) synced_.names = names_;
+  if (modelling_ && !cut_ && !sync_is_cut()) synced_.names = names_;
   return {};
 }
 

@@ -53,8 +53,6 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   void cut_power_at_sync(long n, bool torn = false);
   void cut_power_now();
   bool power_was_cut() const { return cut_; }
-  // The name of the file whose sync the cut met ("." for the folder).
-  const std::string& cut_in() const { return cut_in_; }
   // Makes the current folder what the cut left: the names synced by then, each
   // with its file's synced bytes (none for a file never synced); every other
   // name goes. A file left as it was is not touched (links to it stay).
@@ -86,8 +84,8 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   platform::Status wrap(platform::Status s, const std::string& path, std::unique_ptr<platform::File>* file, long id);
   // The file that `path` names now, known from here on if it was not yet.
   long id_of(const std::string& path);
-  // Counts a sync of `path`; true when it is the one the power goes in.
-  bool sync_is_cut(const std::string& path);
+  // Counts a sync; true when it is the one the power goes in.
+  bool sync_is_cut();
 
   platform::FileSystem& base_;
   std::vector<Rule> rules_;
@@ -107,7 +105,6 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   bool torn_ = false;
   long syncs_ = 0;
   bool cut_ = false;
-  std::string cut_in_;
   std::map<std::string, long> names_;  // the folder's names as they are now
   long next_id_ = 0;
   Durable synced_;  // as of the syncs so far
