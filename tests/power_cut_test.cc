@@ -73,14 +73,13 @@ std::string differences(const std::map<std::string, std::string>& a, const std::
 void cut_and_check(long n, bool torn) {
   const std::string where = "sync " + std::to_string(n) + " (" + clean_run().synced[static_cast<std::size_t>(n - 1)] +
                             (torn ? ", torn)" : ")");
-  sample_batch().link_into(std::filesystem::current_path());
+  sample_batch().link_into(fs::current_path());
   FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
   disk.cut_power_at_sync(n, torn);
   patmap::testing::run_in_process(disk, kKeys);
   ASSERT_TRUE(disk.power_was_cut()) << where;
   disk.leave_what_the_cut_left();
-  const std::vector<std::string> unsound =
-      patmap::testing::unsound_files(std::filesystem::current_path(), sample_batch().names());
+  const std::vector<std::string> unsound = patmap::testing::unsound_files(fs::current_path(), sample_batch().names());
   EXPECT_TRUE(unsound.empty()) << where << ": " << unsound.front();
   for (const auto& [name, bytes] : sample_batch().inputs())
     EXPECT_EQ(patmap::testing::read_file(name), bytes) << where << ": " << name;
