@@ -467,9 +467,9 @@ Status DbfFile::pack(Status* read_status) {
   Status s;
   if (disk_count_ > n) {
     // Records past the new end must not come back. The header's count goes
-    // down before the file is cut, so it never counts what is gone; when the
-    // header cannot be written, nothing is cut.
-    s = write_header(n);
+    // down, on the disk, before the file is cut, so it never counts what is
+    // gone; when the header cannot be written, nothing is cut.
+    s = lower_header(n);
     if (s.ok()) s = file_->truncate(record_offset(n + 1));
   }
   const std::int64_t in_file = s.ok() ? std::min(disk_count_, n) : disk_count_;
@@ -506,9 +506,9 @@ Status DbfFile::flush() {
   };
   // The header counts only what is in the file in full.
   const std::int64_t shown = std::min(layout_.record_count, disk_count_);
-  // A count that goes down is written before the file is cut; while the
+  // A count that goes down reaches the disk before the file is cut; while the
   // header still counts more, the file keeps those records.
-  if (shown < header_count_) note(write_header(shown));
+  if (shown < header_count_) note(lower_header(shown));
   const std::int64_t kept = std::max(shown, header_count_);
   const std::int64_t end = record_offset(kept + 1);
   // The end byte follows the records; where even that byte finds no room, the
@@ -518,9 +518,29 @@ Status DbfFile::flush() {
   const std::int64_t wanted = s.ok() ? end + 1 : end;
   std::int64_t size = -1;
   if (file_->size(&size).ok() && size != wanted) note(file_->truncate(wanted));
-  if (shown != header_count_ || failure.ok()) note(write_header(shown));
+  // The records reach the disk before a header that counts them: a power cut
+  // in between leaves the old count. Without that sync the header may count
+  // more than the disk holds.
+  Status synced = file_->sync();
+  note(synced);
+  const std::int64_t counted = synced.ok() ? shown : std::min(shown, header_count_);
+  if (counted != header_count_ || failure.ok()) {
+    s = write_header(counted);
+    if (s.ok()) s = file_->sync();
+    note(s);
+  }
   if (failure.ok()) modified_ = false;
   return failure;
+}
+
+// Writes a lower count and makes it durable; until then the file keeps the
+// records the header on the disk may still count.
+Status DbfFile::lower_header(std::int64_t count) {
+  const std::int64_t before = header_count_;
+  Status s = write_header(count);
+  if (s.ok()) s = file_->sync();
+  if (!s.ok()) header_count_ = std::max(before, header_count_);
+  return s;
 }
 
 void DbfFile::close() {

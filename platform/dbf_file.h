@@ -5,11 +5,12 @@
 // stored bytes reads as blanks. Changed and appended records are written back
 // on flush, or in one batch when the cache grows past its bound.
 //
-// The file on disk is a valid table at every moment: its header never counts
-// a record that is not in the file in full. Records go to the file before the
-// header counts them, and a count that shrinks is written before the file is
-// cut. When a write fails, the header counts the records that did reach the
-// file, whatever the cache still holds.
+// The file on disk is a valid table at every moment, after a power cut too:
+// its header never counts a record that is not in the file in full. Records
+// go to the file, and are synced, before the header counts them; a count that
+// shrinks is written and synced before the file is cut. When a write fails,
+// the header counts the records that did reach the file, whatever the cache
+// still holds.
 #pragma once
 
 #include <cstddef>
@@ -118,8 +119,9 @@ class DbfFile {
   // says why; otherwise the result is the first failure to write.
   Status pack(Status* read_status);
 
-  // Writes changed records, the end-of-file byte and the header; nothing when
-  // nothing changed. On failure the header counts the records on disk in full.
+  // Writes changed records, the end-of-file byte and the header, each synced;
+  // nothing when nothing changed. On failure (a failed sync included) the
+  // header counts the records on disk in full.
   Status flush();
   bool modified() const { return modified_; }
   void close();
@@ -141,6 +143,7 @@ class DbfFile {
   void account(std::ptrdiff_t delta);
   Status write_dirty();
   Status write_header(std::int64_t count);
+  Status lower_header(std::int64_t count);
   std::int64_t record_offset(std::int64_t recno) const {
     return layout_.header_length + (recno - 1) * layout_.record_length;
   }

@@ -33,6 +33,10 @@ class File {
   virtual Status size(std::int64_t* size) = 0;
   // Whether the file was opened for writing.
   virtual bool writable() const = 0;
+  // Makes the bytes written so far durable: once it returns, a power cut
+  // leaves them in the file. The file's name is the folder's business (see
+  // FileSystem::sync_folder).
+  virtual Status sync() = 0;
 };
 
 enum class EntryKind {
@@ -87,15 +91,20 @@ class FileSystem {
   // another process holds it, with another error when the folder cannot be
   // locked at all.
   virtual Status lock_folder(std::unique_ptr<FolderLock>* lock) = 0;
+  // Makes the current folder's entries durable: the files created, renamed
+  // and erased in it so far are named after a power cut as they are now. A
+  // folder that may be written but not read cannot be synced: nothing is done.
+  virtual Status sync_folder() = 0;
 
   // Whether an entry of that name exists, whatever it is.
   bool exists(const std::string& path) { return kind(path) != EntryKind::kMissing; }
 };
 
 // Writes `bytes` as the whole new content of `path` so that the file on disk
-// is at every moment either as it was or complete: the bytes go to a work file
-// beside it, which is then renamed into place. On failure the work file is
-// removed and `path` is left as it was.
+// is at every moment, power cuts included, either as it was or complete: the
+// bytes go to a work file beside it, which commit_work_file() puts in place.
+// On failure the work file is removed and `path` is left as it was (but for a
+// failed sync of the folder, see commit_work_file).
 Status replace_file(FileSystem& fs, const std::string& path, std::string_view bytes);
 
 // As replace_file, with the new content written into the work file by `write`.
@@ -103,5 +112,14 @@ Status replace_file_with(FileSystem& fs, const std::string& path, const std::fun
 
 // The name of the work file that replace_file() writes beside `path`.
 std::string work_file_name(const std::string& path);
+
+// Puts the work file `work_path`, whose whole new content has been written
+// through `work`, in place of `path`, so that after a power cut `path` holds
+// either its old content or the new one in full: the work file is synced,
+// renamed to `path`, and the folder synced. When the sync or the rename
+// fails, the work file is removed and `path` is left as it was. When only the
+// folder's sync fails, `path` already holds the new content, but a power cut
+// may still bring the old one back. `work` stays open; the caller closes it.
+Status commit_work_file(FileSystem& fs, File& work, const std::string& work_path, const std::string& path);
 
 }  // namespace patmap::platform

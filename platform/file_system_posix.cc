@@ -77,6 +77,15 @@ class PosixFile : public File {
 
   bool writable() const override { return writable_; }
 
+  // The data and the size: all a later read needs. The rest of the inode
+  // (times) may lag, which costs a reader nothing.
+  Status sync() override {
+    while (::fdatasync(fd_) != 0) {
+      if (errno != EINTR) return Status::from_errno();
+    }
+    return {};
+  }
+
  private:
   int fd_;
   bool writable_;
@@ -213,6 +222,22 @@ class PosixFileSystem : public FileSystem {
     *lock = std::make_unique<PosixFolderLock>(fd);
     return {};
   }
+
+  Status sync_folder() override {
+    int fd = open_retrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder the run may write in but not read cannot be opened to sync
+    // it: its entries are as durable as the file system makes them anyway.
+    if (fd < 0) return errno == EACCES ? Status() : Status::from_errno();
+    Status s;
+    while (::fsync(fd) != 0) {
+      if (errno != EINTR) {
+        s = Status::from_errno();
+        break;
+      }
+    }
+    ::close(fd);
+    return s;
+  }
 };
 
 }  // namespace
@@ -230,15 +255,25 @@ Status replace_file(FileSystem& fs, const std::string& path, std::string_view by
 
 Status replace_file_with(FileSystem& fs, const std::string& path, const std::function<Status(File&)>& write) {
   const std::string work = work_file_name(path);
-  Status s;
-  {
-    std::unique_ptr<File> file;
-    s = fs.create(work, &file);
-    if (s.ok()) s = write(*file);
-  }
-  if (s.ok()) s = fs.rename(work, path);
-  if (!s.ok()) fs.erase(work);
+  std::unique_ptr<File> file;
+  Status s = fs.create(work, &file);
+  if (s.ok()) s = write(*file);
+  if (s.ok()) return commit_work_file(fs, *file, work, path);
+  file.reset();
+  fs.erase(work);
   return s;
+}
+
+Status commit_work_file(FileSystem& fs, File& work, const std::string& work_path, const std::string& path) {
+  // Without the sync the rename could reach the disk before the bytes, and a
+  // power cut would leave `path` empty or short.
+  Status s = work.sync();
+  if (s.ok()) s = fs.rename(work_path, path);
+  if (!s.ok()) {
+    fs.erase(work_path);
+    return s;
+  }
+  return fs.sync_folder();
 }
 
 }  // namespace patmap::platform

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
@@ -141,6 +142,32 @@ TEST(FileSystem, ReplaceFileLeavesNoWorkFile) {
   Status s = replace_file(disk(), "no/such/nr.idx", "x");
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(s.in_parentheses(), " (No such file or directory)");
+}
+
+// A work file is put in place whole, or not at all: when its sync or its
+// rename fails it is removed and the old file stays.
+TEST(FileSystem, CommitWorkFilePutsTheWorkFileInPlaceOrRemovesIt) {
+  CurrentTempDir dir;
+  dir.write("a.dbf", "old");
+  std::unique_ptr<File> work;
+  ASSERT_TRUE(disk().create("a.dbf.tmp", &work).ok());
+  ASSERT_TRUE(work->write_at(0, "new").ok());
+  EXPECT_TRUE(commit_work_file(disk(), *work, "a.dbf.tmp", "a.dbf").ok());
+  EXPECT_EQ(dir.read("a.dbf"), "new");
+  EXPECT_FALSE(dir.exists("a.dbf.tmp"));
+
+  std::filesystem::create_directories("folder.dbf/inside");
+  ASSERT_TRUE(disk().create("folder.dbf.tmp", &work).ok());
+  EXPECT_FALSE(commit_work_file(disk(), *work, "folder.dbf.tmp", "folder.dbf").ok());
+  EXPECT_FALSE(dir.exists("folder.dbf.tmp"));
+  EXPECT_TRUE(dir.exists("folder.dbf/inside"));
+
+  patmap::testing::FaultInjectingFileSystem failing(disk());
+  failing.fail_on("a.dbf.tmp", patmap::testing::FsCall::kSync, EIO);
+  Status s = replace_file(failing, "a.dbf", "newer");
+  EXPECT_EQ(s.reason(), "Input/output error");
+  EXPECT_EQ(dir.read("a.dbf"), "new");
+  EXPECT_FALSE(dir.exists("a.dbf.tmp"));
 }
 
 TEST(ByteFiles, ReadGivesTheCountThenZeroAtTheEnd) {

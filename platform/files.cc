@@ -66,12 +66,14 @@ NewFile::NewFile(FileSystem& fs, ErrorHandler& errors, std::string path, std::st
     errors_.report({std::string(message), (subject.empty() ? path_ : subject) + s.in_parentheses(), path_});
     return;
   }
-  out_ = std::make_unique<BufferedWriter>(std::move(file), std::size_t{64} << 10);
+  file_ = std::move(file);
+  out_ = std::make_unique<BufferedWriter>(*file_, 0, std::size_t{64} << 10);
 }
 
 NewFile::~NewFile() {
   if (out_ == nullptr) return;
   out_.reset();
+  file_.reset();
   fs_.erase(work_);
 }
 
@@ -92,7 +94,10 @@ void NewFile::finish() {
   Status s = out_->finish();
   out_.reset();
   if (failed_before) s = Status();
-  if (s.ok()) s = fs_.rename(work_, path_);
+  // Synced, renamed into place, and the folder synced; on failure the work
+  // file is gone and the name keeps what it held.
+  if (s.ok()) s = commit_work_file(fs_, *file_, work_, path_);
+  file_.reset();
   if (s.ok()) return;
   fs_.erase(work_);
   report(s);

@@ -86,9 +86,10 @@ class BufferedWriter {
 void erase_file(FileSystem& fs, ErrorHandler& errors, const std::string& path);
 
 // A file the run writes anew from its start, such as an output or a work text
-// file. It is made whole under its work name (work_file_name) and renamed over
-// its own name only when finished, so the name holds either what it held
-// before or the whole new file, and a file that another name links to is never
+// file. It is made whole under its work name (work_file_name) and put over its
+// own name only when finished (commit_work_file: synced, renamed, the folder
+// synced), so the name holds either what it held before or the whole new file,
+// also after a power cut, and a file that another name links to is never
 // written. A NewFile that is not finished (the run stopped) is removed.
 //
 // Every failure is the platform's error, with the system's reason and the file
@@ -129,7 +130,8 @@ class NewFile {
   ErrorHandler& errors_;
   std::string path_;
   std::string work_;
-  std::unique_ptr<BufferedWriter> out_;
+  std::unique_ptr<File> file_;             // the work file
+  std::unique_ptr<BufferedWriter> out_;  // into file_; null once finished or when it could not be created
   bool told_ = false;  // a failure of this file was reported
 };
 

@@ -32,6 +32,14 @@ void MemoFile::close() {
   file_.reset();
   loaded_ = false;
   next_free_ = 1;
+  unsynced_ = false;
+}
+
+Status MemoFile::sync() {
+  if (!file_ || !unsynced_) return {};
+  Status s = file_->sync();
+  if (s.ok()) unsynced_ = false;
+  return s;
 }
 
 MemoFile::ReadResult MemoFile::read(std::int64_t block, std::string& text) const {
@@ -81,6 +89,7 @@ std::int64_t MemoFile::append(std::string_view text, Status* failure) {
   const std::int64_t block = next_free_;
   const std::int64_t after = block + static_cast<std::int64_t>(text.size()) / kBlock + 1;
   // The header first: at no moment may it name a block that holds a text.
+  unsynced_ = true;
   if (Status s = file_->write_at(0, header_bytes(after)); !s.ok()) return fail(s);
   std::string bytes(text);
   bytes.push_back('\x1A');

@@ -35,6 +35,10 @@ class MemoFile {
   // Stores `text` from the next free block and returns that block's number;
   // 0 when the file cannot be written (`*failure` says why).
   std::int64_t append(std::string_view text, Status* failure);
+  // Makes the texts stored so far durable; nothing when none was stored since
+  // the last sync. A table syncs its memo file before its records, which name
+  // the texts' blocks.
+  Status sync();
 
  private:
   Status load_next_free();
@@ -44,6 +48,7 @@ class MemoFile {
   std::unique_ptr<File> file_;
   std::int64_t next_free_ = 1;
   bool loaded_ = false;
+  bool unsynced_ = false;  // written to since the last sync
 };
 
 }  // namespace patmap::platform

@@ -212,6 +212,9 @@ std::string Table::Impl::memo_text(int i) {
 }
 
 bool Table::Impl::flush_records(std::vector<Error>* later) {
+  // The texts reach the disk before the records that name their blocks.
+  if (Status s = memo.sync(); !s.ok())
+    tell({"the memo file cannot be written", dbt_path + s.in_parentheses(), dbt_path}, later);
   Status s = dbf.flush();
   if (!s.ok()) tell({"the table file cannot be written", dbf_path + s.in_parentheses(), dbf_path}, later);
   return s.ok();
@@ -306,9 +309,20 @@ void Table::flush() { impl_->flush(); }
 void Table::write_back() {
   Impl& m = *impl_;
   if (!m.open) return;
+  // A changed index is written when it closes; until then its file goes, and
+  // that reaches the disk before the records it lacks do, so that after a
+  // power cut no index file disagrees with its table.
+  const Index* erased = nullptr;
+  for (auto& idx : m.indexes) {
+    if (!idx->dirty) continue;
+    m.remove_index_file(*idx);
+    erased = idx.get();
+  }
+  if (erased != nullptr) {
+    if (Status s = m.fs.sync_folder(); !s.ok())
+      m.report("the index file cannot be written", erased->path + s.in_parentheses(), erased->path);
+  }
   m.flush_records();
-  for (auto& idx : m.indexes)
-    if (idx->dirty) m.remove_index_file(*idx);
 }
 
 // --- structure --------------------------------------------------------------------

@@ -27,11 +27,14 @@
 // byte for byte what a fresh build over all records gives. A table file is
 // written only when the program changes the table.
 //
-// Whatever stops the program, every file the engine leaves is sound: a table
-// file's header never counts a record that is not in the file in full, a memo
-// file's header names a block that is free, and an index file is either whole
-// or absent. A new table or index file is made whole beside the old one and
-// renamed into place.
+// Whatever stops the program, a power cut included, every file the engine
+// leaves is sound: a table file's header never counts a record that is not in
+// the file in full, a memo file's header names a block that is free, and an
+// index file is either whole or absent. A new table or index file is made
+// whole beside the old one and renamed into place. A flush, a write-back and a
+// close sync what they write: the memo texts, then the records, then the
+// header that counts them; a power cut loses at most what was done since the
+// last of them.
 #pragma once
 
 #include <cstdint>

@@ -64,6 +64,8 @@ void Table::copy_to(std::string_view new_name) {
     }
     out.set_bytes(out.append(), 0, len, rec);
   }
+  // The texts reach the disk before the records that name their blocks.
+  if (Status s = new_memo.sync(); !s.ok()) failure = s;
   if (Status s = out.flush(); !s.ok()) failure = s;
   if (!failure.ok()) m.report("the file cannot be written", path + failure.in_parentheses(), path);
 }

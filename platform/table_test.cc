@@ -17,6 +17,7 @@
 #include "tests/support/bytes.h"
 #include "tests/support/errors.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/numbered.h"
 #include "tests/support/temp_dir.h"
 
@@ -535,6 +536,62 @@ TEST(TablePack, AnEmptiedLineTableWritesNoRecords) {
   t.close();
   EXPECT_EQ(without_date(dir.read("data.dbf")), dbf_bytes(0x03, {{"LINE", 'C', 10, 30}}, 7691, {}));
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
+}
+
+// --- power cuts ----------------------------------------------------------------
+
+// A write-back puts the appended records and their memo texts on the disk, and
+// a power cut anywhere in it (a sync stopped halfway included) leaves a sound
+// table, whose index file, where one is left, still holds every record.
+TEST(TablePowerCut, AWriteBackIsDurableAndEveryCutInItLeavesASoundTable) {
+  const std::string text(600, 'm');  // two blocks per text
+  for (long n = 1;; ++n) {
+    for (const bool torn : {false, true}) {
+      const std::string where = numbered("sync ", n, torn ? ", torn" : "");
+      CurrentTempDir dir;
+      RecordingErrors errors;
+      Table::create(FileSystem::posix(), "t", {{"k", 'C', 200, 0}, {"m", 'M', 10, 0}}, errors);
+      {
+        Table t(errors, FileSystem::posix());
+        t.open("t");
+        for (int i = 1; i <= 3; ++i) {
+          t.append_blank();
+          t.set_text("k", numbered("r", i));
+          t.set_memo("m", text);
+        }
+        t.create_index("k", "k", false);
+      }
+      patmap::testing::FaultInjectingFileSystem disk(FileSystem::posix());
+      disk.cut_power_at_sync(n, torn);
+      bool cut_in_write_back = false;
+      {
+        Table t(errors, disk);
+        t.open("t", {"k"});
+        // More than the first 4 KiB of records, so that a torn sync shows.
+        for (int i = 4; i <= 40; ++i) {
+          t.append_blank();
+          t.set_text("k", numbered("r", i));
+          t.set_memo("m", text);
+        }
+        t.write_back();
+        cut_in_write_back = disk.power_was_cut();
+        disk.cut_power_now();
+      }
+      disk.leave_what_the_cut_left();
+      EXPECT_EQ(patmap::testing::unsound_files(dir.path()), std::vector<std::string>{}) << where;
+      Table t(errors, FileSystem::posix());
+      t.open("t", std::filesystem::exists("k.idx") ? std::vector<std::string>{"k"} : std::vector<std::string>{});
+      if (!cut_in_write_back) {
+        EXPECT_EQ(t.record_count(), 40);
+        t.go_to(40);
+        EXPECT_EQ(t.text("m"), text);
+        EXPECT_TRUE(errors.seen.empty()) << errors.messages();
+        return;
+      }
+      EXPECT_TRUE(t.record_count() == 3 || t.record_count() == 40) << where << ": " << t.record_count();
+      EXPECT_TRUE(errors.seen.empty()) << where << ": " << errors.messages();
+    }
+  }
 }
 
 // --- copies --------------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <new>
 #include <string>
 
@@ -30,36 +29,7 @@ using patmap::testing::FaultInjectingFileSystem;
 using patmap::testing::FsCall;
 using patmap::testing::read_file;
 
-// The sample batch, once per test process; every run links its files into a
-// folder of its own (the program only reads them).
-class Batch {
- public:
-  Batch() {
-    for (const auto& entry : fs::directory_iterator(patmap::testing::source_dir() / "samples")) {
-      fs::copy_file(entry.path(), root_.path() / entry.path().filename());
-      inputs_[entry.path().filename().string()] = read_file(entry.path());
-    }
-  }
-  void link_into(const fs::path& folder) const {
-    for (const auto& [name, bytes] : inputs_) fs::create_hard_link(root_.path() / name, folder / name);
-  }
-  // The user's files that are not as they were.
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& [name, bytes] : inputs_) out.push_back(name);
-    return out;
-  }
-  std::vector<std::string> changed_inputs() const {
-    std::vector<std::string> changed;
-    for (const auto& [name, bytes] : inputs_)
-      if (read_file(root_.path() / name) != bytes) changed.push_back(name);
-    return changed;
-  }
-
- private:
-  patmap::testing::TempDir root_;
-  std::map<std::string, std::string> inputs_;
-};
+using Batch = patmap::testing::SampleBatch;
 
 struct Outcome {
   int status = -1;
@@ -93,10 +63,7 @@ Outcome run_once(const Batch& batch, FsCall call, long n, int error, bool sticky
   return run_on(batch, disk, keys);
 }
 
-const Batch& sample_batch() {
-  static const Batch batch;
-  return batch;
-}
+using patmap::testing::sample_batch;
 
 struct Injection {
   FsCall call;
@@ -148,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Injection{FsCall::kWrite, ENOSPC, true}, Injection{FsCall::kWrite, EIO, false},
                       Injection{FsCall::kOpen, EACCES, false}, Injection{FsCall::kCreate, EACCES, false},
                       Injection{FsCall::kRead, EIO, false}, Injection{FsCall::kTruncate, EIO, false},
-                      Injection{FsCall::kRename, EIO, false}, Injection{FsCall::kErase, EACCES, false}),
+                      Injection{FsCall::kRename, EIO, false}, Injection{FsCall::kErase, EACCES, false},
+                      Injection{FsCall::kSync, EIO, false}),
     [](const ::testing::TestParamInfo<Injection>& info) {
       return std::string(patmap::testing::fs_call_name(info.param.call)) + (info.param.sticky ? "Sticky" : "Once");
     });
@@ -203,6 +171,10 @@ TEST(SystemErrors, TheQuestionGivesTheSystemsReason) {
       {"ti.dbf", FsCall::kWrite, ENOSPC, "the table file cannot be written: ti.dbf (No space left on device)"},
       {"ti.dbf", FsCall::kOpen, EACCES, "the file cannot be opened: ti.dbf (Permission denied)"},
       {"list0.txt.tmp", FsCall::kCreate, EROFS, "cannot create: file 'list0.txt' (Read-only file system)"},
+      // A sync that fails is a write that fails.
+      {"ti.dbf", FsCall::kSync, EIO, "the table file cannot be written: ti.dbf (Input/output error)"},
+      {"ti.dbt", FsCall::kSync, EIO, "the memo file cannot be written: ti.dbt (Input/output error)"},
+      {"nr.idx.tmp", FsCall::kSync, EIO, "the index file cannot be written: nr.idx (Input/output error)"},
   };
   for (const Case& c : cases) {
     FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());

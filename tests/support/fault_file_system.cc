@@ -1,5 +1,10 @@
 #include "tests/support/fault_file_system.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
 namespace patmap::testing {
 
 namespace p = patmap::platform;
@@ -24,6 +29,8 @@ const char* fs_call_name(FsCall call) {
       return "exists";
     case FsCall::kList:
       return "list";
+    case FsCall::kSync:
+      return "sync";
     case FsCall::kCount:
       break;
   }
@@ -34,8 +41,8 @@ namespace {
 
 class FaultFile : public p::File {
  public:
-  FaultFile(std::unique_ptr<p::File> base, FaultInjectingFileSystem& fs, std::string path)
-      : base_(std::move(base)), fs_(fs), path_(std::move(path)) {}
+  FaultFile(std::unique_ptr<p::File> base, FaultInjectingFileSystem& fs, std::string path, long id)
+      : base_(std::move(base)), fs_(fs), path_(std::move(path)), id_(id) {}
 
   p::Status read_at(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
     int error = 0;
@@ -61,14 +68,111 @@ class FaultFile : public p::File {
   }
   p::Status size(std::int64_t* size) override { return base_->size(size); }
   bool writable() const override { return base_->writable(); }
+  p::Status sync() override {
+    int error = 0;
+    if (fs_.should_fail(FsCall::kSync, path_, &error)) return p::Status::failure(error);
+    fs_.file_synced(id_, path_, *base_);
+    return {};
+  }
 
  private:
   std::unique_ptr<p::File> base_;
   FaultInjectingFileSystem& fs_;
-  std::string path_;
+  std::string path_;  // the name it was opened by
+  long id_;           // the file itself, whatever its name becomes
 };
 
+std::string whole_file(p::File& file) {
+  std::int64_t size = 0;
+  if (!file.size(&size).ok()) return {};
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t got = 0;
+  if (!file.read_at(0, bytes.data(), bytes.size(), &got).ok()) got = 0;
+  bytes.resize(got);
+  return bytes;
+}
+
+constexpr std::size_t kTornBytes = 4096;
+
 }  // namespace
+
+void FaultInjectingFileSystem::cut_power_at_sync(long n, bool torn) {
+  namespace fs = std::filesystem;
+  modelling_ = true;
+  cut_at_ = n;
+  torn_ = torn;
+  syncs_ = 0;
+  cut_ = false;
+  names_.clear();
+  synced_ = {};
+  for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+    if (!entry.is_regular_file()) continue;
+    const long id = ++next_id_;
+    const std::string name = entry.path().filename().string();
+    names_[name] = id;
+    synced_.bytes[id] = std::make_shared<const std::string>(read_file(entry.path()));
+  }
+  synced_.names = names_;
+}
+
+void FaultInjectingFileSystem::cut_power_now() {
+  if (!modelling_ || cut_) return;
+  left_ = synced_;
+  cut_ = true;
+}
+
+long FaultInjectingFileSystem::id_of(const std::string& path) {
+  if (!modelling_) return 0;
+  auto it = names_.find(path);
+  if (it != names_.end()) return it->second;
+  // Made behind the wrapper's back: taken as it stands, as if synced.
+  const long id = ++next_id_;
+  names_[path] = id;
+  synced_.bytes[id] = std::make_shared<const std::string>(read_file(path));
+  return id;
+}
+
+bool FaultInjectingFileSystem::sync_is_cut() {
+  if (!modelling_ || cut_) return false;
+  if (++syncs_ != cut_at_) return false;
+  left_ = synced_;
+  cut_ = true;
+  return true;
+}
+
+void FaultInjectingFileSystem::file_synced(long id, const std::string& path, p::File& file) {
+  synced_files_.push_back(path);
+  if (!modelling_ || cut_) return;
+  const bool cut = sync_is_cut();
+  auto bytes = std::make_shared<const std::string>(whole_file(file));
+  if (!cut) {
+    synced_.bytes[id] = std::move(bytes);
+    return;
+  }
+  if (!torn_) return;
+  auto it = left_.bytes.find(id);
+  std::string torn = it != left_.bytes.end() ? *it->second : std::string();
+  const std::size_t n = std::min(kTornBytes, bytes->size());
+  if (torn.size() < n) torn.resize(n);
+  torn.replace(0, n, *bytes, 0, n);
+  left_.bytes[id] = std::make_shared<const std::string>(std::move(torn));
+}
+
+void FaultInjectingFileSystem::leave_what_the_cut_left() const {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> gone;
+  for (const auto& entry : fs::directory_iterator(fs::current_path()))
+    if (!entry.is_directory() && !left_.names.count(entry.path().filename().string())) gone.push_back(entry.path());
+  for (const fs::path& path : gone) fs::remove(path);
+  for (const auto& [name, id] : left_.names) {
+    auto bytes = left_.bytes.find(id);
+    const std::string want = bytes != left_.bytes.end() ? *bytes->second : std::string();
+    auto now = names_.find(name);
+    if (now != names_.end() && now->second == id && read_file(name) == want) continue;
+    fs::remove(name);
+    write_file(name, want);
+  }
+}
 
 void FaultInjectingFileSystem::fail(FsCall call, long n, int error, bool sticky) {
   rules_.push_back({call, n, error, sticky, {}});
@@ -91,39 +195,61 @@ bool FaultInjectingFileSystem::should_fail(FsCall call, const std::string& path,
   return false;
 }
 
-p::Status FaultInjectingFileSystem::wrap(p::Status s, const std::string& path, std::unique_ptr<p::File>* file) {
-  if (s.ok()) *file = std::make_unique<FaultFile>(std::move(*file), *this, path);
+p::Status FaultInjectingFileSystem::wrap(p::Status s, const std::string& path, std::unique_ptr<p::File>* file,
+                                         long id) {
+  if (s.ok()) *file = std::make_unique<FaultFile>(std::move(*file), *this, path, id);
   return s;
 }
 
 p::Status FaultInjectingFileSystem::open_read(const std::string& path, std::unique_ptr<p::File>* file) {
   int error = 0;
   if (should_fail(FsCall::kOpen, path, &error)) return p::Status::failure(error);
-  return wrap(base_.open_read(path, file), path, file);
+  p::Status s = base_.open_read(path, file);
+  return wrap(s, path, file, s.ok() ? id_of(path) : 0);
 }
 
 p::Status FaultInjectingFileSystem::open_write(const std::string& path, std::unique_ptr<p::File>* file) {
   int error = 0;
   if (should_fail(FsCall::kOpen, path, &error)) return p::Status::failure(error);
-  return wrap(base_.open_write(path, file), path, file);
+  p::Status s = base_.open_write(path, file);
+  return wrap(s, path, file, s.ok() ? id_of(path) : 0);
 }
 
 p::Status FaultInjectingFileSystem::create(const std::string& path, std::unique_ptr<p::File>* file) {
   int error = 0;
   if (should_fail(FsCall::kCreate, path, &error)) return p::Status::failure(error);
-  return wrap(base_.create(path, file), path, file);
+  p::Status s = base_.create(path, file);
+  long id = 0;
+  // Taken as a new file even where the name stood for one: until the folder
+  // is synced, the name keeps leading to the old file's synced bytes.
+  if (s.ok() && modelling_) names_[path] = id = ++next_id_;
+  return wrap(s, path, file, id);
 }
 
 p::Status FaultInjectingFileSystem::rename(const std::string& from, const std::string& to) {
   int error = 0;
   if (should_fail(FsCall::kRename, to, &error)) return p::Status::failure(error);
-  return base_.rename(from, to);
+  p::Status s = base_.rename(from, to);
+  if (s.ok() && modelling_ && from != to) {
+    auto it = names_.find(from);
+    names_.erase(to);
+    if (it == names_.end()) {
+      id_of(to);  // not known: taken as it stands
+    } else {
+      const long id = it->second;
+      names_.erase(it);
+      names_[to] = id;
+    }
+  }
+  return s;
 }
 
 p::Status FaultInjectingFileSystem::erase(const std::string& path) {
   int error = 0;
   if (should_fail(FsCall::kErase, path, &error)) return p::Status::failure(error);
-  return base_.erase(path);
+  p::Status s = base_.erase(path);
+  if (s.ok() && modelling_) names_.erase(path);
+  return s;
 }
 
 p::EntryKind FaultInjectingFileSystem::kind(const std::string& path) {
@@ -140,6 +266,14 @@ p::Status FaultInjectingFileSystem::list(std::vector<p::FolderEntry>* entries) {
     return p::Status::failure(error);
   }
   return base_.list(entries);
+}
+
+p::Status FaultInjectingFileSystem::sync_folder() {
+  int error = 0;
+  if (should_fail(FsCall::kSync, ".", &error)) return p::Status::failure(error);
+  synced_files_.push_back(".");
+  if (modelling_ && !cut_ && !sync_is_cut()) synced_.names = names_;
+  return {};
 }
 
 }  // namespace patmap::testing
