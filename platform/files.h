@@ -130,9 +130,9 @@ class NewFile {
   ErrorHandler& errors_;
   std::string path_;
   std::string work_;
-  std::unique_ptr<File> file_;             // the work file
+  std::unique_ptr<File> file_;           // the work file
   std::unique_ptr<BufferedWriter> out_;  // into file_; null once finished or when it could not be created
-  bool told_ = false;  // a failure of this file was reported
+  bool told_ = false;                    // a failure of this file was reported
 };
 
 }  // namespace patmap::platform
