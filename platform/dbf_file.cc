@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "platform/bytes.h"
 #include "platform/text.h"
@@ -29,6 +28,14 @@ bool known_type(char t) { return t == 'C' || t == 'N' || t == 'F' || t == 'D' ||
 
 std::string trim_record(std::string_view bytes) { return std::string(rtrim_view(bytes)); }
 
+// The date of the last update as the header keeps it: years since 1900,
+// month, day.
+void put_date(char* out, const Date& date) {
+  out[0] = static_cast<char>((date.year - 1900) & 0xFF);
+  out[1] = static_cast<char>(date.month);
+  out[2] = static_cast<char>(date.day);
+}
+
 }  // namespace
 
 bool DbfLayout::has_memo() const {
@@ -38,15 +45,6 @@ bool DbfLayout::has_memo() const {
 void set_record_cache_limit(std::size_t bytes) { g_cache_limit = bytes; }
 std::size_t record_cache_limit() { return g_cache_limit; }
 std::size_t record_cache_total() { return g_cached_total; }
-
-void today(std::uint8_t out[3]) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  out[0] = static_cast<std::uint8_t>(local.tm_year & 0xFF);  // years since 1900
-  out[1] = static_cast<std::uint8_t>(local.tm_mon + 1);
-  out[2] = static_cast<std::uint8_t>(local.tm_mday);
-}
 
 DbfProblem parse_dbf_header(File& file, DbfLayout& layout) {
   using bytes::get_le16;
@@ -174,12 +172,10 @@ void complete_layout(DbfLayout& layout) {
   layout.reserved.assign(20, '\0');
 }
 
-std::string dbf_header_bytes(const DbfLayout& layout) {
+std::string dbf_header_bytes(const DbfLayout& layout, const Date& date) {
   std::string h(static_cast<std::size_t>(layout.header_length), '\0');
   h[0] = static_cast<char>(layout.version);
-  std::uint8_t date[3];
-  today(date);
-  for (int i = 0; i < 3; ++i) h[static_cast<std::size_t>(1 + i)] = static_cast<char>(date[i]);
+  put_date(h.data() + 1, date);
   bytes::put_le32(h.data() + 4, static_cast<std::uint32_t>(layout.record_count));
   bytes::put_le16(h.data() + 8, static_cast<std::uint32_t>(layout.header_length));
   bytes::put_le16(h.data() + 10, static_cast<std::uint32_t>(layout.record_length));
@@ -204,9 +200,10 @@ std::string dbf_header_bytes(const DbfLayout& layout) {
 
 // --- DbfFile -----------------------------------------------------------------
 
-void DbfFile::attach(FileSystem& fs, std::string path, std::unique_ptr<File> file, DbfLayout layout) {
+void DbfFile::attach(FileSystem& fs, Clock& clock, std::string path, std::unique_ptr<File> file, DbfLayout layout) {
   close();
   fs_ = &fs;
+  clock_ = &clock;
   path_ = std::move(path);
   file_ = std::move(file);
   layout_ = std::move(layout);
@@ -444,9 +441,7 @@ Status DbfFile::write_dirty() {
 
 Status DbfFile::write_header(std::int64_t count) {
   char head[7];
-  std::uint8_t date[3];
-  today(date);
-  for (int i = 0; i < 3; ++i) head[i] = static_cast<char>(date[i]);
+  put_date(head, clock_->today());
   bytes::put_le32(head + 3, static_cast<std::uint32_t>(count));
   Status s = file_->write_at(1, std::string_view(head, 7));
   if (s.ok()) header_count_ = count;

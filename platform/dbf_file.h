@@ -23,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/table.h"
 
@@ -66,11 +67,8 @@ DbfProblem check_new_fields(const std::vector<FieldSpec>& fields);
 // Fills in offsets, header and record length of a new layout from its fields.
 void complete_layout(DbfLayout& layout);
 
-// The header bytes of `layout` with today's date and `record_count`.
-std::string dbf_header_bytes(const DbfLayout& layout);
-
-// Today's date as the three header bytes (years since 1900, month, day).
-void today(std::uint8_t out[3]);
+// The header bytes of `layout` with `date` and `record_count`.
+std::string dbf_header_bytes(const DbfLayout& layout, const Date& date);
 
 // Bounds the bytes held by the record caches of all open tables together (the
 // default is 64 MiB; each table keeps at least 1/64 of it). For tests.
@@ -85,8 +83,9 @@ class DbfFile {
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
 
-  // Takes the file `path` opened through `fs`, whose header parsed into `layout`.
-  void attach(FileSystem& fs, std::string path, std::unique_ptr<File> file, DbfLayout layout);
+  // Takes the file `path` opened through `fs`, whose header parsed into
+  // `layout`; a header it writes carries the date `clock` gives.
+  void attach(FileSystem& fs, Clock& clock, std::string path, std::unique_ptr<File> file, DbfLayout layout);
   bool is_open() const { return file_ != nullptr; }
   const DbfLayout& layout() const { return layout_; }
   std::int64_t count() const { return layout_.record_count; }
@@ -149,6 +148,7 @@ class DbfFile {
   }
 
   FileSystem* fs_ = nullptr;
+  Clock* clock_ = nullptr;
   std::string path_;
   std::unique_ptr<File> file_;
   DbfLayout layout_;

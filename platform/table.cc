@@ -257,7 +257,8 @@ void Table::Impl::forget() {
 
 // --- Table ----------------------------------------------------------------------
 
-Table::Table(ErrorHandler& errors, FileSystem& fs) : impl_(std::make_unique<Impl>(*this, errors, fs)) {}
+Table::Table(ErrorHandler& errors, FileSystem& fs, Clock& clock)
+    : impl_(std::make_unique<Impl>(*this, errors, fs, clock)) {}
 
 Table::~Table() {
   try {
@@ -288,7 +289,7 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
   m.name = std::string(name);
   m.dbf_path = path;
   m.dbt_path = memo_path_of(name);
-  m.dbf.attach(m.fs, path, std::move(file), std::move(layout));
+  m.dbf.attach(m.fs, m.clock, path, std::move(file), std::move(layout));
   m.open = true;
   if (m.dbf.layout().has_memo()) {
     if (Status s = m.memo.open(m.fs, m.dbt_path); !s.ok())

@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
 
@@ -61,7 +62,8 @@ using RecordCondition = std::function<bool(const Table&)>;
 
 class Table {
  public:
-  Table(ErrorHandler& errors, FileSystem& fs);
+  // A header the table writes carries the date `clock` gives.
+  Table(ErrorHandler& errors, FileSystem& fs, Clock& clock = Clock::system());
   ~Table();  // closes the table (flushing records and writing open indexes)
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
@@ -102,7 +104,8 @@ class Table {
   void create_from_structure(std::string_view new_name);
   // Creates an empty table with the given fields (and its memo file when one
   // is a memo field), replacing any file of that name. Does not open it.
-  static void create(FileSystem& fs, std::string_view name, const std::vector<FieldSpec>& fields, ErrorHandler& errors);
+  static void create(FileSystem& fs, std::string_view name, const std::vector<FieldSpec>& fields, ErrorHandler& errors,
+                     Clock& clock = Clock::system());
 
   // --- structure ---------------------------------------------------------
   int field_count() const;

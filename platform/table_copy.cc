@@ -20,7 +20,7 @@ void Table::copy_to(std::string_view new_name) {
   // The copy is a table at every moment: created empty, then records are
   // added and the header counts them only once they are in the file.
   const std::vector<FieldSpec> fields = m.fields();
-  create(m.fs, new_name, fields, m.errors);
+  create(m.fs, new_name, fields, m.errors, m.clock);
   std::unique_ptr<File> file;
   if (Status s = m.fs.open_write(path, &file); !s.ok()) {
     m.report("the file cannot be written", path + s.in_parentheses(), path);
@@ -39,7 +39,7 @@ void Table::copy_to(std::string_view new_name) {
     }
   }
   DbfFile out;
-  out.attach(m.fs, path, std::move(file), layout);
+  out.attach(m.fs, m.clock, path, std::move(file), layout);
   const int len = layout.record_length;
   Status failure;
   for (m.go_top(); !m.at_end(); m.skip(1)) {

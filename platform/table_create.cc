@@ -21,7 +21,7 @@ void Table::create_structure(std::string_view name) {
   impl_->close();
   create(impl_->fs, name,
          {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
-         impl_->errors);
+         impl_->errors, impl_->clock);
   open(name);
 }
 
@@ -75,11 +75,12 @@ void Table::create_from_structure(std::string_view new_name) {
     return;
   }
   m.close();
-  create(m.fs, new_name, specs, m.errors);
+  create(m.fs, new_name, specs, m.errors, m.clock);
   open(new_name);
 }
 
-void Table::create(FileSystem& fs, std::string_view name, const std::vector<FieldSpec>& fields, ErrorHandler& errors) {
+void Table::create(FileSystem& fs, std::string_view name, const std::vector<FieldSpec>& fields, ErrorHandler& errors,
+                   Clock& clock) {
   const std::string path = with_extension(name, ".dbf");
   DbfProblem p = check_new_fields(fields);
   if (!p.message.empty()) {
@@ -100,7 +101,7 @@ void Table::create(FileSystem& fs, std::string_view name, const std::vector<Fiel
   }
   // Made whole beside the old file and renamed into place, so that no moment
   // leaves a file of that name that is not a table.
-  if (Status s = replace_file(fs, path, dbf_header_bytes(layout) + "\x1A"); !s.ok())
+  if (Status s = replace_file(fs, path, dbf_header_bytes(layout, clock.today()) + "\x1A"); !s.ok())
     errors.report({"the file cannot be created", path + s.in_parentheses(), path});
 }
 

@@ -26,11 +26,13 @@ std::string memo_path_of(std::string_view name);
 inline bool numeric_type(char t) { return t == 'N' || t == 'F'; }
 
 struct Table::Impl {
-  Impl(Table& self, ErrorHandler& errors, FileSystem& fs) : self(self), errors(errors), fs(fs) {}
+  Impl(Table& self, ErrorHandler& errors, FileSystem& fs, Clock& clock)
+      : self(self), errors(errors), fs(fs), clock(clock) {}
 
   Table& self;
   ErrorHandler& errors;
   FileSystem& fs;
+  Clock& clock;
   std::string name;
   std::string dbf_path;
   std::string dbt_path;

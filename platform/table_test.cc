@@ -18,6 +18,7 @@
 #include "tests/support/errors.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/file_checks.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/numbered.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,12 +35,14 @@ struct Desc {
   int decimals_byte;
 };
 
-// A table file's bytes in the dBASE III file layout (date bytes 0), written
-// here independently of the engine.
+// A table file's bytes in the dBASE III file layout, written here
+// independently of the engine; the date of the last update is `date` (years
+// since 1900, month, day), 0 0 0 by default.
 std::string dbf_bytes(unsigned version, const std::vector<Desc>& fields, int record_length,
-                      const std::vector<std::string>& records) {
+                      const std::vector<std::string>& records, const std::string& date = std::string(3, '\0')) {
   std::string h(32, '\0');
   h[0] = static_cast<char>(version);
+  h.replace(1, 3, date);
   std::size_t count = records.size(), header = 32 * (fields.size() + 1) + 1;
   for (int i = 0; i < 4; ++i) h[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
   h[8] = static_cast<char>(header & 0xFF);
@@ -97,37 +100,33 @@ void make_table(const TempDir& dir, Table& t, const std::string& name, const std
 TEST(TableFiles, StructureTableAndCreatedTablesAreDbaseThreeFiles) {
   TempDir dir;
   RecordingErrors errors;
-  Table t(errors, FileSystem::posix());
+  // Every header the table writes, when it creates a file and when it counts
+  // new records, carries the clock's day: years since 1900, month, day.
+  FixedClock clock({2031, 12, 25});
+  const std::string date = "\x83\x0c\x19";
+  Table t(errors, FileSystem::posix(), clock);
   t.create_structure(dir.file("temp"));
   EXPECT_EQ(
-      without_date(dir.read("temp.dbf")),
+      dir.read("temp.dbf"),
       dbf_bytes(
           0x03,
           {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
-          19, {}));
+          19, {}, date));
   write_rows(t, {{"line", "c", 10, 30}});
   t.flush();
   EXPECT_EQ(
-      without_date(dir.read("temp.dbf")),
+      dir.read("temp.dbf"),
       dbf_bytes(
           0x03,
           {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
-          19, {" line      c 10  30"}));
+          19, {" line      c 10  30"}, date));
   t.create_from_structure(dir.file("data"));
   ASSERT_TRUE(t.is_open());
   EXPECT_EQ(t.name(), dir.file("data"));
   // The 7690-wide field keeps the high byte of its width in the decimals byte.
-  EXPECT_EQ(without_date(dir.read("data.dbf")), dbf_bytes(0x03, {{"LINE", 'C', 10, 30}}, 7691, {}));
+  EXPECT_EQ(dir.read("data.dbf"), dbf_bytes(0x03, {{"LINE", 'C', 10, 30}}, 7691, {}, date));
   EXPECT_EQ(t.field(0).width, 7690);
   EXPECT_FALSE(dir.exists("data.dbt"));
-
-  // The date bytes are today's.
-  std::uint8_t date[3];
-  today(date);
-  std::string data = dir.read("data.dbf");
-  EXPECT_EQ(byte_at(data, 1), date[0]);
-  EXPECT_EQ(byte_at(data, 2), date[1]);
-  EXPECT_EQ(byte_at(data, 3), date[2]);
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 

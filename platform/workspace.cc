@@ -5,8 +5,8 @@
 
 namespace patmap::platform {
 
-Workspace::Workspace(ErrorHandler& errors, FileSystem& fs) : errors_(errors), fs_(fs) {
-  for (int i = 0; i < kAreas; ++i) areas_.push_back(std::make_unique<Table>(errors, fs));
+Workspace::Workspace(ErrorHandler& errors, FileSystem& fs, Clock& clock) : errors_(errors), fs_(fs) {
+  for (int i = 0; i < kAreas; ++i) areas_.push_back(std::make_unique<Table>(errors, fs, clock));
 }
 
 Table& Workspace::area(int n) {

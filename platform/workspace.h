@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "platform/table.h"
@@ -15,7 +16,8 @@ namespace patmap::platform {
 class Workspace {
  public:
   static constexpr int kAreas = 16;
-  Workspace(ErrorHandler& errors, FileSystem& fs);
+  // The tables' headers carry the date `clock` gives.
+  Workspace(ErrorHandler& errors, FileSystem& fs, Clock& clock = Clock::system());
   Table& area(int n);  // 1 .. kAreas; std::out_of_range otherwise
   FileSystem& files();
   ErrorHandler& errors();
