@@ -71,6 +71,25 @@ bool is_program(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+class SystemProgramLookup : public ProgramLookup {
+ public:
+  std::string find(const std::string& name) override {
+    if (name.find('/') != std::string::npos) return is_program(name) ? name : std::string();
+    if (is_program("./" + name)) return "./" + name;
+    const char* env = std::getenv("PATH");
+    std::string_view path = env != nullptr ? env : "/bin:/usr/bin";
+    while (true) {
+      std::size_t colon = path.find(':');
+      std::string_view folder = path.substr(0, colon);
+      std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
+      if (is_program(candidate)) return candidate;
+      if (colon == std::string_view::npos) break;
+      path.remove_prefix(colon + 1);
+    }
+    return {};
+  }
+};
+
 // Gives the terminal to the child program for as long as it runs.
 class Handover {
  public:
@@ -149,10 +168,10 @@ class SpawnAttributes {
   posix_spawnattr_t attr_;
 };
 
-CommandResult start_and_wait(std::vector<std::string> words, Console* console) {
+CommandResult start_and_wait(std::vector<std::string> words, ProgramLookup& programs, Console* console) {
   std::string& first = words[0];
   if (first.size() >= 2 && first.front() == '"' && first.back() == '"') first = first.substr(1, first.size() - 2);
-  std::string program = first.empty() ? std::string() : find_program(first);
+  std::string program = first.empty() ? std::string() : programs.find(first);
   if (program.empty()) return {CommandResult::kNotFound, 0, {}};
   CommandResult result;
   {
@@ -192,20 +211,9 @@ CommandResult start_and_wait(std::vector<std::string> words, Console* console) {
 
 }  // namespace
 
-std::string find_program(const std::string& name) {
-  if (name.find('/') != std::string::npos) return is_program(name) ? name : std::string();
-  if (is_program("./" + name)) return "./" + name;
-  const char* env = std::getenv("PATH");
-  std::string_view path = env != nullptr ? env : "/bin:/usr/bin";
-  while (true) {
-    std::size_t colon = path.find(':');
-    std::string_view folder = path.substr(0, colon);
-    std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
-    if (is_program(candidate)) return candidate;
-    if (colon == std::string_view::npos) break;
-    path.remove_prefix(colon + 1);
-  }
-  return {};
+ProgramLookup& ProgramLookup::system() {
+  static SystemProgramLookup lookup;
+  return lookup;
 }
 
 void Shell::del(const std::function<bool(std::string_view name)>& rule) {
@@ -231,11 +239,11 @@ CommandResult Shell::run(std::string_view line) {
     }
     return {};
   }
-  return start_and_wait(std::move(words), console_);
+  return start_and_wait(std::move(words), programs_, console_);
 }
 
 std::string Shell::why_not_startable(const std::string& name) {
-  const std::string program = find_program(name);
+  const std::string program = programs_.find(name);
   if (program.empty()) {
     // Say why a file of that name here is passed over; "not found" only when
     // there is none.

@@ -183,12 +183,12 @@ TEST(Shell, TheCurrentFolderComesBeforePath) {
   fs::create_directory("bin");
   write_script(fs::path("bin") / "tool", "from-path.txt");
   PathSetting path("/nonexistent:" + (dir.path() / "bin").string());
-  EXPECT_EQ(find_program("tool"), (dir.path() / "bin" / "tool").string());
+  EXPECT_EQ(ProgramLookup::system().find("tool"), (dir.path() / "bin" / "tool").string());
   run_command("tool one", nullptr);
   EXPECT_EQ(dir.read("from-path.txt"), "one\n");
 
   write_script("tool", "from-folder.txt");
-  EXPECT_EQ(find_program("tool"), "./tool");
+  EXPECT_EQ(ProgramLookup::system().find("tool"), "./tool");
   run_command("tool two", nullptr);
   EXPECT_EQ(dir.read("from-folder.txt"), "two\n");
   EXPECT_EQ(dir.read("from-path.txt"), "one\n");
@@ -197,6 +197,25 @@ TEST(Shell, TheCurrentFolderComesBeforePath) {
   fs::permissions("tool", fs::perms::owner_read | fs::perms::owner_write);
   run_command("tool three", nullptr);
   EXPECT_EQ(dir.read("from-path.txt"), "three\n");
+}
+
+TEST(Shell, ProgramsAreFoundThroughTheLookupItIsGiven) {
+  CurrentTempDir dir;
+  // Neither in the folder nor along PATH: only the lookup knows where it is.
+  fs::create_directory("elsewhere");
+  write_script(fs::path("elsewhere") / "fetch", "fetched.txt");
+  struct Listed : ProgramLookup {
+    std::string find(const std::string& name) override {
+      return name == "patget.exe" ? (fs::current_path() / "elsewhere" / "fetch").string() : "";
+    }
+  } programs;
+  FailingErrors errors;
+  Shell shell(FileSystem::posix(), errors, nullptr, programs);
+  EXPECT_EQ(shell.why_not_startable("patget.exe"), "");
+  const CommandResult result = shell.run("\"patget.exe\" one");
+  EXPECT_EQ(result.outcome, CommandResult::kEnded);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(dir.read("fetched.txt"), "one\n");
 }
 
 TEST(Shell, WhatBecameOfACommandShowsOnlyInItsResult) {
