@@ -1,6 +1,8 @@
 #include "app/run.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "diversity/ipc_rao.h"
 #include "extract/convert.h"
@@ -10,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "platform/workspace.h"
 #include "stats/phases.h"
 
 namespace patmap::app {
@@ -18,10 +21,16 @@ namespace p = patmap::platform;
 
 namespace {
 
+// What the dialog sets and the phases read.
+struct RunContext {
+  long long start = 1;        // the start number, the first page of both passes
+  std::string table = "inv";  // the inventor table of the location statistics
+};
+
 // Closes the tables of every work area; the echo file, if any, is closed by
 // the phase that opened it.
-void close_everything(p::Env& env) {
-  env.tables.close_all();
+void close_everything(p::Env& env, p::Workspace& tables) {
+  tables.close_all();
   env.console.set_echo(nullptr);
 }
 
@@ -75,8 +84,13 @@ void tell_about_pages(p::Env& env, const extract::ConvertedPages& pages) {
   copies(pages.incomplete, "could not be written in full", "as far as it was written", "as far as they were written");
 }
 
-}  // namespace
-
+// Asks the two questions, runs the shell commands that follow from the first
+// answer, and returns the start number and the inventor choice. The deletions
+// take only the run's own pages and text copies (extract::page_number). When
+// the downloader is asked for but cannot be found, or is no program this
+// system can start, no page is deleted and the run goes on as without it;
+// that, or a downloader that fails, goes to the notices and into the headless
+// transcript.
 RunContext start_up_dialog(p::Env& env) {
   p::Console& console = env.console;
   RunContext context;
@@ -122,9 +136,11 @@ RunContext start_up_dialog(p::Env& env) {
   return context;
 }
 
-void patmap(p::Env& env) {
+// The whole run: the dialog, then every phase in its order, each in the work
+// areas of `tables` that its rules name. A phase closes the tables it opened;
+// the work areas are closed all together where the run order ends a phase.
+void patmap(p::Env& env, p::Workspace& tables) {
   RunContext context = start_up_dialog(env);
-  p::Workspace& tables = env.tables;
 
   // A file answered with Ignore in one phase is asked about again in the next.
   env.errors.begin_phase();
@@ -139,8 +155,9 @@ void patmap(p::Env& env) {
   env.errors.begin_phase();
   stats::patent_number_list(env, tables.area(1));
   env.errors.begin_phase();
-  stats::location_statistics(env, {tables.area(1), tables.area(2), tables.area(3)}, context.table);
-  close_everything(env);
+  stats::location_statistics(env, {.words = tables.area(1), .copy = tables.area(2), .patents = tables.area(3)},
+                             context.table);
+  close_everything(env, tables);
 
   // tc goes back to 0 in every record, whether the class weights run or not.
   env.errors.begin_phase();
@@ -158,13 +175,13 @@ void patmap(p::Env& env) {
     env.console.clear_row_from(22, 3);
     env.console.set_cursor(22, 3);
     env.console.wait_key();
-    close_everything(env);
+    close_everything(env, tables);
     return;
   }
 
   env.errors.begin_phase();
-  stats::class_weights(env, tables.area(1), tables.area(2));
-  close_everything(env);
+  stats::class_weights(env, {.intclass = tables.area(1), .classes = tables.area(2)});
+  close_everything(env, tables);
 
   // The second matrix is looked for only when the first exists.
   env.errors.begin_phase();
@@ -172,13 +189,15 @@ void patmap(p::Env& env) {
                         : !env.files.exists("cos_ipc4.dbf") ? "cos_ipc4.dbf"
                                                             : nullptr;
   if (missing == nullptr)
-    diversity::ipc_rao(env, {tables.area(1), tables.area(2), tables.area(3)});
+    diversity::ipc_rao(env, {.matrix3 = tables.area(1), .matrix4 = tables.area(2), .classes = tables.area(3)});
   else
     env.notices.push_back(std::string(missing) +
                           " is missing: the diversity was not computed; the ipc_rao.txt of an earlier run, if any, was "
                           "left as it was.");
-  close_everything(env);
+  close_everything(env, tables);
 }
+
+}  // namespace
 
 RunOutcome run(p::Console& console, p::FileSystem& files) {
   RunOutcome outcome;
@@ -186,10 +205,10 @@ RunOutcome run(p::Console& console, p::FileSystem& files) {
   p::Workspace tables(errors, files);
   p::Shell shell(files, errors, &console);
   p::Notices notices;
-  p::Env env{console, errors, tables, files, shell, notices};
+  p::Env env{console, errors, files, shell, notices};
   std::string why;
   try {
-    patmap(env);
+    patmap(env, tables);
   } catch (const p::RunEnded& ended) {
     outcome.status = ended.status();
     why = ended.what();

@@ -135,7 +135,7 @@ void ipc_rao(p::Env& env, const DiversityTables& tables) {
     env.console.print_line("");
     echo.finish();
   }
-  env.tables.close_all();
+  p::close_tables({&cos3, &cos4, &vos});
 }
 
 }  // namespace patmap::diversity

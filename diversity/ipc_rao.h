@@ -15,7 +15,7 @@ struct DiversityTables {
 };
 
 // Reads "vos.dbf", "cos_ipc3.dbf" and "cos_ipc4.dbf"; writes "ipc_rao.txt"
-// and shows its lines. Ends by closing every table.
+// and shows its lines. Ends with the three tables closed.
 void ipc_rao(platform::Env& env, const DiversityTables& tables);
 
 }  // namespace patmap::diversity

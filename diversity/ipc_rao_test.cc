@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/table.h"
+#include "platform/workspace.h"
 #include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -85,8 +86,8 @@ class Diversity {
     console_ = p::Console::make_headless(in_, out_);
     p::Shell shell(p::FileSystem::posix(), errors, nullptr);
     p::Notices notices;
-    p::Env env{*console_, errors, tables_, p::FileSystem::posix(), shell, notices};
-    ipc_rao(env, {tables_.area(1), tables_.area(2), tables_.area(3)});
+    p::Env env{*console_, errors, p::FileSystem::posix(), shell, notices};
+    ipc_rao(env, {.matrix3 = tables_.area(1), .matrix4 = tables_.area(2), .classes = tables_.area(3)});
   }
   ~Diversity() {
     console_.reset();
@@ -255,8 +256,9 @@ TEST(IpcRao, QuitDuringTheComputationLeavesTheEarlierReport) {
   p::Workspace tables(errors, p::FileSystem::posix());
   p::Shell shell(p::FileSystem::posix(), errors, nullptr);
   p::Notices notices;
-  p::Env env{*console, errors, tables, p::FileSystem::posix(), shell, notices};
-  EXPECT_THROW(ipc_rao(env, {tables.area(1), tables.area(2), tables.area(3)}), p::RunEnded);
+  p::Env env{*console, errors, p::FileSystem::posix(), shell, notices};
+  EXPECT_THROW(ipc_rao(env, {.matrix3 = tables.area(1), .matrix4 = tables.area(2), .classes = tables.area(3)}),
+               p::RunEnded);
   EXPECT_EQ(dir.read("ipc_rao.txt"), "earlier");
   tables.close_all();
   console.reset();

@@ -1,14 +1,13 @@
 // What a phase of the program reaches the platform through: the console, the
-// error question, the open tables, the files and the shell, and the lines the
-// user is to be told after the run. A phase reaches the system in no other way.
+// error question, the files and the shell, and the lines the user is to be
+// told after the run. The tables a phase works in are given to it apart, by
+// whoever owns them. A phase reaches the system in no other way.
 #pragma once
 
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "platform/shell.h"
-#include "platform/table.h"
-#include "platform/workspace.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +22,6 @@ using Notices = std::vector<std::string>;
 struct Env {
   Console& console;
   ErrorHandler& errors;
-  Workspace& tables;
   FileSystem& files;
   Shell& shell;
   Notices& notices;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 
 #include "platform/table_impl.h"
 #include "platform/text.h"
@@ -303,6 +304,18 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
 bool Table::is_open() const { return impl_->open; }
 const std::string& Table::name() const { return impl_->name; }
 void Table::close() { impl_->close(); }
+
+void close_tables(std::span<Table* const> tables) {
+  std::exception_ptr first;
+  for (Table* t : tables) {
+    try {
+      t->close();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
 void Table::close_without_writing() { impl_->close_without_writing(); }
 
 void Table::flush() { impl_->flush(); }

@@ -39,7 +39,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -222,5 +224,12 @@ class Table {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Closes each of `tables` in turn, every one of them even when a report ends
+// the run on the way; the first such end is passed on once all are closed.
+void close_tables(std::span<Table* const> tables);
+inline void close_tables(std::initializer_list<Table*> tables) {
+  close_tables(std::span<Table* const>(tables.begin(), tables.size()));
+}
 
 }  // namespace patmap::platform

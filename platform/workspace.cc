@@ -22,16 +22,9 @@ void Workspace::flush_all() {
 }
 
 void Workspace::close_all() {
-  // Every area is closed even when a report ends the run on the way.
-  std::exception_ptr first;
-  for (auto& t : areas_) {
-    try {
-      t->close();
-    } catch (...) {
-      if (!first) first = std::current_exception();
-    }
-  }
-  if (first) std::rethrow_exception(first);
+  std::vector<Table*> all;
+  for (auto& t : areas_) all.push_back(t.get());
+  close_tables(all);
 }
 
 }  // namespace patmap::platform

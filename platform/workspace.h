@@ -24,7 +24,7 @@ class Workspace {
   // Writes back every open table (Table::flush), so that a stop that cannot
   // be handled loses no more than what comes after.
   void flush_all();
-  // Closes the table of every area.
+  // Closes the table of every area, as close_tables() does.
   void close_all();
 
  private:

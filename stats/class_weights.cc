@@ -94,7 +94,9 @@ std::string class_order_problem(p::Table& classes) {
 
 }  // namespace
 
-void class_weights(p::Env& env, p::Table& intclass, p::Table& classes) {
+void class_weights(p::Env& env, const ClassTables& tables) {
+  p::Table& intclass = tables.intclass;
+  p::Table& classes = tables.classes;
   // Record order: the rows of one page stand together.
   intclass.open("intclass");
   classes.open("ipc");
@@ -112,6 +114,7 @@ void class_weights(p::Env& env, p::Table& intclass, p::Table& classes) {
   classes.flush();
   weigh_level(env, intclass, classes, 4);
   classes.flush();
+  p::close_tables({&intclass, &classes});
 }
 
 }  // namespace patmap::stats

@@ -41,6 +41,8 @@ std::string printed_location(std::string_view city, std::string_view state, std:
   return location_string(city, state, country);
 }
 
+void close(const LocationTables& tables) { p::close_tables({&tables.words, &tables.copy, &tables.patents}); }
+
 bool outside_us(const p::Table& t) { return !p::equals_exact(t.text_view("country"), "US"); }
 
 // "words.dbf", made empty from its field list in `words`.
@@ -90,11 +92,11 @@ void location_list(p::Env& env, const LocationTables& tables, const std::string&
   head_strip_copy(env.files, env.errors, {"temp.txt", "cit_" + inventors + ".txt", 4, "", BlockConversion::kNone});
 
   temp2.close_indexes();
-  env.tables.close_all();
+  close(tables);
 }
 
 // `wordcount` and `fwordcount`, one inventor record at a time.
-void record_counts(p::Env& env, const LocationTables& tables, const std::string& inventors) {
+void record_counts(const LocationTables& tables, const std::string& inventors) {
   p::Table& words = tables.words;
   p::Table& temp2 = tables.copy;
   p::Table& ti = tables.patents;
@@ -117,7 +119,7 @@ void record_counts(p::Env& env, const LocationTables& tables, const std::string&
       if (count > 0) words.set_number("fwordcount", words.number("fwordcount") + 1 / count);
     }
   }
-  env.tables.close_all();
+  close(tables);
 }
 
 // `patcount`, one patent and one distinct location of that patent at a time.
@@ -160,9 +162,9 @@ void patent_counts(const LocationTables& tables) {
 void location_statistics(p::Env& env, const LocationTables& tables, const std::string& inventors) {
   create_words_table(env, tables.words);
   location_list(env, tables, inventors);
-  record_counts(env, tables, inventors);
+  record_counts(tables, inventors);
   patent_counts(tables);
-  env.tables.close_all();
+  close(tables);
 }
 
 }  // namespace patmap::stats

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/env.h"
+#include "platform/workspace.h"
 #include "stats/phases.h"
 #include "tests/support/errors.h"
 #include "tests/support/table_layout.h"
@@ -78,9 +79,10 @@ TEST_F(LocationStatistics, InventorCountsThatGiveNoFraction) {
     auto console = p::Console::make_headless(in, out);
     p::Shell shell(p::FileSystem::posix(), errors, nullptr);
     p::Notices notices;
-    p::Env env{*console, errors, tables, p::FileSystem::posix(), shell, notices};
+    p::Env env{*console, errors, p::FileSystem::posix(), shell, notices};
     patmap::stats::patent_number_list(env, tables.area(1));
-    patmap::stats::location_statistics(env, {tables.area(1), tables.area(2), tables.area(3)}, "inv");
+    patmap::stats::location_statistics(
+        env, {.words = tables.area(1), .copy = tables.area(2), .patents = tables.area(3)}, "inv");
     console.reset();
     std::fclose(in);
     std::fclose(out);

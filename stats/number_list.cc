@@ -22,6 +22,7 @@ void patent_number_list(p::Env& env, p::Table& ti) {
   }
 
   head_strip_copy(env.files, env.errors, {"list0.txt", "list.txt", 4, "", BlockConversion::kLineFeedToCrLf});
+  ti.close();
 }
 
 }  // namespace patmap::stats

@@ -1,6 +1,5 @@
 // The phases that follow the page extraction. Each receives the tables it
-// works in; it opens its files there by name, and the workspace that owns the
-// tables closes them all.
+// works in, opens its files there by name, and closes what it opened.
 #pragma once
 
 #include <string>
@@ -10,8 +9,8 @@
 
 namespace patmap::stats {
 
-// "list.txt": the patent number of every patent record, in page order. Opens
-// "ti.dbf" in `ti` and leaves it open there.
+// "list.txt": the patent number of every patent record, in page order. Reads
+// "ti.dbf" in `ti`.
 void patent_number_list(platform::Env& env, platform::Table& ti);
 
 // Where the location statistics open their tables: the location table
@@ -25,14 +24,20 @@ struct LocationTables {
 
 // The inventor location statistics ("words.dbf", "temp2.dbf", the location
 // list "cit_<inventors>.txt"); `inventors` names the inventor table ("inv").
-// Ends by closing every table.
+// Each of its steps ends with the three tables closed.
 void location_statistics(platform::Env& env, const LocationTables& tables, const std::string& inventors);
 
+// Where the class weights open their tables: the international classes of
+// the pages "intclass.dbf", and the class table, "ipc.dbf" and then its
+// working copy "vos.dbf".
+struct ClassTables {
+  platform::Table& intclass;
+  platform::Table& classes;
+};
+
 // The class weights at the 3-character and the 4-character level, with their
-// map, vector and class-list files, for a folder where "ipc.dbf" exists. Opens
-// "intclass.dbf" in `intclass` and the class table in `classes`: "ipc.dbf",
-// then its working copy "vos.dbf", which stays open there (filtered to the
-// 4-character level).
-void class_weights(platform::Env& env, platform::Table& intclass, platform::Table& classes);
+// map, vector and class-list files, for a folder where "ipc.dbf" exists. Ends
+// with both tables closed.
+void class_weights(platform::Env& env, const ClassTables& tables);
 
 }  // namespace patmap::stats
