@@ -23,6 +23,7 @@ std::uint64_t next_change() {
 struct MemoryFileSystem::Contents {
   std::string bytes;
   std::uint64_t modified = next_change();
+  bool read_only = false;
 };
 
 namespace {
@@ -125,6 +126,11 @@ void MemoryFileSystem::link(const std::string& existing, const std::string& name
   if (e != nullptr && e->type == Type::kRegular) entries_[name] = *e;
 }
 
+void MemoryFileSystem::set_read_only(const std::string& name) {
+  const Entry* e = find(name);
+  if (e != nullptr && e->type == Type::kRegular) e->contents->read_only = true;
+}
+
 std::uint64_t MemoryFileSystem::modified(const std::string& name) const {
   const Entry* e = find(name);
   return e != nullptr && e->type == Type::kRegular ? e->contents->modified : 0;
@@ -144,6 +150,7 @@ p::Status MemoryFileSystem::open_write(const std::string& path, std::unique_ptr<
   if (e == nullptr) return p::Status::failure(ENOENT);
   if (e->type == Type::kFolder) return p::Status::failure(EISDIR);
   if (e->type == Type::kSpecial) return p::Status::failure(EINVAL, "not a regular file");
+  if (e->contents->read_only) return p::Status::failure(EACCES);
   *file = std::make_unique<MemoryFile>(e->contents, true);
   return {};
 }

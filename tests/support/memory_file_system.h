@@ -47,6 +47,10 @@ class MemoryFileSystem : public platform::FileSystem {
   void make_special(const std::string& name);
   // Gives the regular file `existing` the second name `name` (a hard link).
   void link(const std::string& existing, const std::string& name);
+  // Makes the regular file `name` one the user may not write: opening it for
+  // writing fails with EACCES, as it does for anyone but root. Its name may
+  // still be replaced or erased, as the folder's permissions allow that.
+  void set_read_only(const std::string& name);
   // A number that changes whenever the file `name` is written, cut or
   // replaced: the same number later means it was left alone. 0 when `name`
   // is no regular file.

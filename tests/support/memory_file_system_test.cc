@@ -315,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(Both, FileSystemTwin, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "memory" : "disk"; });
 
 // What only the twin offers the tests: files laid out and looked at by name,
-// and whether a file was written.
+// whether a file was written, and files the user may not write (which the
+// disk cannot show here: the tests run as root).
 TEST(MemoryFileSystem, FilesAreLaidOutAndLookedAtByName) {
   MemoryFileSystem fs;
   fs.write("a", "one");
@@ -345,6 +346,12 @@ TEST(MemoryFileSystem, FilesAreLaidOutAndLookedAtByName) {
   ASSERT_TRUE(fs.rename("c", "a").ok());
   EXPECT_NE(fs.modified("a"), fs.modified("b")) << "replaced by another file";
   EXPECT_EQ(fs.modified("missing"), 0u);
+
+  fs.set_read_only("b");
+  EXPECT_EQ(fs.open_write("b", &file).reason(), "Permission denied");
+  EXPECT_TRUE(fs.open_read("b", &file).ok());
+  EXPECT_EQ(create(fs, "b", "replaced"), "ok") << "the folder's business, not the file's";
+  EXPECT_TRUE(fs.open_write("b", &file).ok());
 }
 
 }  // namespace
