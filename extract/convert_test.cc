@@ -1,11 +1,8 @@
 #include "extract/convert.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 
@@ -13,11 +10,11 @@
 #include "platform/text.h"
 #include "tests/support/errors.h"
 #include "tests/support/fault_file_system.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/memory_file_system.h"
 
 using patmap::extract::convert_pages;
-using patmap::testing::CurrentTempDir;
 using patmap::testing::FailingErrors;
+using patmap::testing::MemoryFileSystem;
 using patmap::testing::RecordingErrors;
 using namespace std::string_literals;
 
@@ -26,11 +23,11 @@ namespace {
 FailingErrors no_errors;
 
 std::string convert_one(const std::string& page) {
-  CurrentTempDir dir;
-  dir.write("p1.htm", page);
-  convert_pages(patmap::platform::FileSystem::posix(), no_errors, 1);
-  EXPECT_TRUE(dir.exists("p1.txt"));
-  return dir.read("p1.txt");
+  MemoryFileSystem files;
+  files.write("p1.htm", page);
+  convert_pages(files, no_errors, 1);
+  EXPECT_TRUE(files.exists("p1.txt"));
+  return files.read("p1.txt");
 }
 
 std::string x(std::size_t n) { return std::string(n, 'x'); }
@@ -131,57 +128,56 @@ TEST(Convert, CopiesAreTheBlocksReplacedOneByOne) {
 }
 
 TEST(Convert, RunsFromTheStartNumberToTheFirstMissingPage) {
-  CurrentTempDir dir;
-  for (const char* name : {"p1.htm", "p2.htm", "p4.htm"}) dir.write(name, std::string(name) + "\n");
-  dir.write("p2.txt", "an old copy, longer than the new one");
-  const auto pages = convert_pages(patmap::platform::FileSystem::posix(), no_errors, 1);
+  MemoryFileSystem files;
+  for (const char* name : {"p1.htm", "p2.htm", "p4.htm"}) files.write(name, std::string(name) + "\n");
+  files.write("p2.txt", "an old copy, longer than the new one");
+  const auto pages = convert_pages(files, no_errors, 1);
   EXPECT_EQ(pages.start, 1);
   EXPECT_EQ(pages.end, 3);
   EXPECT_TRUE(pages.not_made.empty());
-  EXPECT_EQ(dir.read("p1.txt"), "p1.htm\r\n");
-  EXPECT_EQ(dir.read("p2.txt"), "p2.htm\r\n");
-  EXPECT_FALSE(dir.exists("p3.txt"));
-  EXPECT_FALSE(dir.exists("p4.txt"));
+  EXPECT_EQ(files.read("p1.txt"), "p1.htm\r\n");
+  EXPECT_EQ(files.read("p2.txt"), "p2.htm\r\n");
+  EXPECT_FALSE(files.exists("p3.txt"));
+  EXPECT_FALSE(files.exists("p4.txt"));
 }
 
 TEST(Convert, NegativeAndZeroPageNumbers) {
-  CurrentTempDir dir;
-  for (const char* name : {"p-2.htm", "p-1.htm", "p0.htm", "p1.htm"}) dir.write(name, name);
-  EXPECT_EQ(convert_pages(patmap::platform::FileSystem::posix(), no_errors, -2).end, 2);
+  MemoryFileSystem files;
+  for (const char* name : {"p-2.htm", "p-1.htm", "p0.htm", "p1.htm"}) files.write(name, name);
+  EXPECT_EQ(convert_pages(files, no_errors, -2).end, 2);
   for (const char* name : {"p-2", "p-1", "p0", "p1"})
-    EXPECT_EQ(dir.read(std::string(name) + ".txt"), std::string(name) + ".htm");
-  EXPECT_FALSE(dir.exists("p2.txt"));
+    EXPECT_EQ(files.read(std::string(name) + ".txt"), std::string(name) + ".htm");
+  EXPECT_FALSE(files.exists("p2.txt"));
 
-  CurrentTempDir none;  // no page for the start number: nothing is written
+  MemoryFileSystem none;  // no page for the start number: nothing is written
   none.write("p2.htm", "x");
-  EXPECT_EQ(convert_pages(patmap::platform::FileSystem::posix(), no_errors, 1).end, 1);
+  EXPECT_EQ(convert_pages(none, no_errors, 1).end, 1);
   EXPECT_FALSE(none.exists("p1.txt"));
   EXPECT_FALSE(none.exists("p2.txt"));
 }
 
 TEST(Convert, PageFilesAfterANumber) {
-  CurrentTempDir dir;
+  MemoryFileSystem files;
   for (const char* name : {"p1.htm", "p2.htm", "p4.htm", "p10.htm", "p-1.htm", "p04.htm", "p+5.htm", "P6.htm", "p7.txt",
                            "p8.html", "p.htm", "p9x.htm"})
-    dir.write(name, "x");
+    files.write(name, "x");
   // The conversion takes a folder of a page's name for a page it cannot read.
-  std::filesystem::create_directory("p11.htm");
-  auto& disk = patmap::platform::FileSystem::posix();
-  EXPECT_EQ(patmap::extract::count_page_files_after(disk, 3), 3);  // p4, p10 and p11
-  EXPECT_EQ(patmap::extract::count_page_files_after(disk, -3), 6);
-  EXPECT_EQ(patmap::extract::count_page_files_after(disk, 10), 1);
+  files.make_folder("p11.htm");
+  EXPECT_EQ(patmap::extract::count_page_files_after(files, 3), 3);  // p4, p10 and p11
+  EXPECT_EQ(patmap::extract::count_page_files_after(files, -3), 6);
+  EXPECT_EQ(patmap::extract::count_page_files_after(files, 10), 1);
 }
 
 // A copy that cannot be made, or written in full, is asked about; the
 // conversion goes on and says which pages it concerns.
 TEST(Convert, ACopyThatCannotBeMadeIsAskedAboutAndTheRunGoesOn) {
-  CurrentTempDir dir;
-  dir.write("p1.htm", "one");
-  dir.write("p2.htm", "two");
-  dir.write("p3.htm", std::string(200000, 'x'));
-  dir.write("p4.htm", "four");
-  std::filesystem::create_directory("p1.txt");
-  patmap::testing::FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
+  MemoryFileSystem files;
+  files.write("p1.htm", "one");
+  files.write("p2.htm", "two");
+  files.write("p3.htm", std::string(200000, 'x'));
+  files.write("p4.htm", "four");
+  files.make_folder("p1.txt");
+  patmap::testing::FaultInjectingFileSystem disk(files);
   disk.fail_on("p3.txt", patmap::testing::FsCall::kWrite, ENOSPC);
   RecordingErrors errors;
   const auto pages = convert_pages(disk, errors, 1);
@@ -189,10 +185,10 @@ TEST(Convert, ACopyThatCannotBeMadeIsAskedAboutAndTheRunGoesOn) {
             "the file cannot be created [p1.txt (Is a directory)]\n"
             "the file cannot be written [p3.txt (No space left on device)]\n");
   EXPECT_EQ(errors.seen[0].source, "p1.txt");
-  EXPECT_TRUE(std::filesystem::is_directory("p1.txt"));
-  EXPECT_EQ(dir.read("p2.txt"), "two");
-  EXPECT_LT(dir.read("p3.txt").size(), 200000u);
-  EXPECT_EQ(dir.read("p4.txt"), "four");
+  EXPECT_EQ(files.kind("p1.txt"), patmap::platform::EntryKind::kFolder);
+  EXPECT_EQ(files.read("p2.txt"), "two");
+  EXPECT_LT(files.read("p3.txt").size(), 200000u);
+  EXPECT_EQ(files.read("p4.txt"), "four");
   EXPECT_EQ(pages.end, 5);
   ASSERT_EQ(pages.not_made.size(), 1u);
   EXPECT_EQ(pages.not_made[0].page, 1);
@@ -204,22 +200,22 @@ TEST(Convert, ACopyThatCannotBeMadeIsAskedAboutAndTheRunGoesOn) {
 // an empty text copy, and the conversion goes on; one whose read fails half
 // way is asked about and ends its copy there.
 TEST(Convert, AnUnreadablePageIsAskedAboutAndGivesAnEmptyCopy) {
-  CurrentTempDir dir;
-  dir.write("p1.htm", "secret");
-  std::filesystem::create_directory("p2.htm");
-  ASSERT_EQ(::mkfifo("p3.htm", 0600), 0);
-  dir.write("p4.htm", std::string(200000, 'x'));
-  dir.write("p5.htm", "five");
-  patmap::testing::FaultInjectingFileSystem disk(patmap::platform::FileSystem::posix());
+  MemoryFileSystem files;
+  files.write("p1.htm", "secret");
+  files.make_folder("p2.htm");
+  files.make_special("p3.htm");  // a FIFO
+  files.write("p4.htm", std::string(200000, 'x'));
+  files.write("p5.htm", "five");
+  patmap::testing::FaultInjectingFileSystem disk(files);
   disk.fail_on("p1.htm", patmap::testing::FsCall::kOpen, EACCES);
   disk.fail_on("p4.htm", patmap::testing::FsCall::kRead, EIO);
   RecordingErrors errors;
   convert_pages(disk, errors, 1);
   for (const char* copy : {"p1.txt", "p2.txt", "p3.txt", "p4.txt"}) {
-    EXPECT_TRUE(dir.exists(copy)) << copy;
-    EXPECT_EQ(dir.read(copy), "") << copy;
+    EXPECT_TRUE(files.exists(copy)) << copy;
+    EXPECT_EQ(files.read(copy), "") << copy;
   }
-  EXPECT_EQ(dir.read("p5.txt"), "five");
+  EXPECT_EQ(files.read("p5.txt"), "five");
   EXPECT_EQ(errors.messages(),
             "the file cannot be opened [p1.htm (Permission denied)]\n"
             "the file cannot be opened [p2.htm (is a folder)]\n"
@@ -233,15 +229,13 @@ TEST(ConvertDeathTest, CtrlCStopsBeforeTheNextPage) {
   EXPECT_EXIT(
       {
         int status = 3;
-        {  // gone before the exit, which would not remove the folder
-          CurrentTempDir dir;
-          dir.write("p1.htm", "one");
-          patmap::platform::request_break();
-          try {
-            convert_pages(patmap::platform::FileSystem::posix(), no_errors, 1);
-          } catch (const patmap::platform::RunEnded& e) {
-            status = dir.exists("p1.txt") ? 4 : e.status();
-          }
+        MemoryFileSystem files;
+        files.write("p1.htm", "one");
+        patmap::platform::request_break();
+        try {
+          convert_pages(files, no_errors, 1);
+        } catch (const patmap::platform::RunEnded& e) {
+          status = files.exists("p1.txt") ? 4 : e.status();
         }
         std::_Exit(status);
       },

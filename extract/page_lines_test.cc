@@ -15,7 +15,7 @@
 #include "extract/tables.h"
 #include "platform/error.h"
 #include "tests/support/errors.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/memory_file_system.h"
 
 namespace patmap::extract {
 namespace {
@@ -29,10 +29,10 @@ std::vector<std::string> texts(const Lines& lines) {
   return out;
 }
 
-PageLines held(const std::string& path) {
+PageLines held(p::FileSystem& files, const std::string& path) {
   PageLines lines;
   std::unique_ptr<p::File> file;
-  EXPECT_TRUE(p::FileSystem::posix().open_read(path, &file).ok());
+  EXPECT_TRUE(files.open_read(path, &file).ok());
   std::int64_t size = 0;
   EXPECT_TRUE(file->size(&size).ok());
   EXPECT_TRUE(lines.load(*file, size).ok());
@@ -60,24 +60,24 @@ TEST(PageLines, ReadAsTheLineTableHoldsThem) {
       std::string(7689, 'w') + "  v\r\n",
   };
   for (const std::string& copy : copies) {
-    patmap::testing::CurrentTempDir dir;
-    dir.write("p1.txt", copy);
+    patmap::testing::MemoryFileSystem files;
+    files.write("p1.txt", copy);
     patmap::testing::RecordingErrors errors;
-    p::Workspace tables(errors, p::FileSystem::posix());
+    p::Workspace tables(errors, files);
     create_record_tables(tables);
     tables.area(kData).import_text("p1.txt");
-    EXPECT_EQ(texts(held("p1.txt")), texts(LineTable(tables.area(kData)))) << copy.substr(0, 40);
+    EXPECT_EQ(texts(held(files, "p1.txt")), texts(LineTable(tables.area(kData)))) << copy.substr(0, 40);
     EXPECT_TRUE(errors.seen.empty()) << errors.messages();
   }
 }
 
 TEST(PageLines, MarkerSearchFindsTheFirstLineThatHoldsTheMarkerWhole) {
   const std::vector<std::string> page = {"<HR", ">Abstract", "", "x <HR> y", "", "Filed:", "Fil", "ed:", "<HR>"};
-  patmap::testing::CurrentTempDir dir;
+  patmap::testing::MemoryFileSystem files;
   std::string copy;
   for (const std::string& line : page) copy += line + "\r\n";
-  dir.write("p1.txt", copy);
-  const PageLines lines = held("p1.txt");
+  files.write("p1.txt", copy);
+  const PageLines lines = held(files, "p1.txt");
   const LineList list(page);
   struct Case {
     const char* marker;
@@ -103,12 +103,12 @@ TEST(PageLines, MarkerSearchOnRandomPagesAsLineByLine) {
   std::mt19937 random(7);
   const char alphabet[] = {'<', 'H', 'R', '>', ' ', '\r', '\n', '\0', 'a'};
   const char* markers[] = {"<HR>", "HR", "R>", "a a", "<", "H\r"};
-  patmap::testing::CurrentTempDir dir;
+  patmap::testing::MemoryFileSystem files;
   for (int round = 0; round < 300; ++round) {
     std::string copy(random() % 3000, ' ');
     for (char& c : copy) c = alphabet[random() % sizeof alphabet];
-    dir.write("p1.txt", copy);
-    const PageLines lines = held("p1.txt");
+    files.write("p1.txt", copy);
+    const PageLines lines = held(files, "p1.txt");
     std::vector<std::string> list;
     for (std::size_t i = 0; i < lines.size(); ++i) list.emplace_back(lines.text(i));
     const LineList by_line(list);
@@ -121,15 +121,15 @@ TEST(PageLines, MarkerSearchOnRandomPagesAsLineByLine) {
 // Every walk over a page's lines takes a stop (Ctrl-C, a signal), whoever
 // holds the lines: a page of millions of lines must not hold one up.
 TEST(PageLines, EveryWalkOverTheLinesTakesAStop) {
-  patmap::testing::CurrentTempDir dir;
+  patmap::testing::MemoryFileSystem files;
   std::string copy;
   for (int i = 0; i < 1000; ++i) copy += "a line\r\n";
-  dir.write("p1.txt", copy);
+  files.write("p1.txt", copy);
   patmap::testing::FailingErrors errors;
-  p::Workspace tables(errors, p::FileSystem::posix());
+  p::Workspace tables(errors, files);
   create_record_tables(tables);
   tables.area(kData).import_text("p1.txt");
-  const PageLines in_memory = held("p1.txt");
+  const PageLines in_memory = held(files, "p1.txt");
   const LineTable in_table(tables.area(kData));
   const LineList in_list(std::vector<std::string>(1000, "a line"));
   for (const Lines* lines : std::initializer_list<const Lines*>{&in_memory, &in_table, &in_list}) {
@@ -142,7 +142,7 @@ TEST(PageLines, EveryWalkOverTheLinesTakesAStop) {
   }
   PageLines loading;
   std::unique_ptr<p::File> file;
-  ASSERT_TRUE(p::FileSystem::posix().open_read("p1.txt", &file).ok());
+  ASSERT_TRUE(files.open_read("p1.txt", &file).ok());
   p::request_break(SIGINT);
   EXPECT_THROW(loading.load(*file, static_cast<std::int64_t>(copy.size())), p::RunEnded);
   p::request_break(0);

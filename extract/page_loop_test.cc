@@ -1,4 +1,4 @@
-// The page loop on text copies in a scratch folder, with the tables it works on.
+// The page loop on text copies in a folder in memory, with the tables it works on.
 #include "extract/page_loop.h"
 
 #include <gtest/gtest.h>
@@ -6,19 +6,15 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 
 #include "extract/tables.h"
 #include "tests/support/errors.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/numbered.h"
 #include "tests/support/tables.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using patmap::platform::FileSystem;
 using patmap::platform::Table;
 using patmap::platform::Workspace;
 using patmap::testing::FailingErrors;
@@ -26,8 +22,8 @@ using patmap::testing::numbered;
 
 class PageLoop : public ::testing::Test {
  protected:
-  patmap::testing::CurrentTempDir scratch_;
-  void write(const std::string& name, const std::string& bytes) const { scratch_.write(name, bytes); }
+  patmap::testing::MemoryFileSystem files_;
+  void write(const std::string& name, const std::string& bytes) { files_.write(name, bytes); }
   static std::vector<std::string> keys_in_index_order(Table& ti) {
     std::vector<std::string> keys;
     for (ti.go_top(); !ti.eof(); ti.skip(1)) keys.emplace_back(ti.text_view("nr"));
@@ -41,7 +37,7 @@ TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {
   const std::vector<std::string> order = {"n1", "n10", "n11", "n12", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9"};
   FailingErrors errors;
   {
-    Workspace tables(errors, FileSystem::posix());
+    Workspace tables(errors, files_);
     patmap::extract::create_record_tables(tables);
     patmap::extract::extract_pages(tables, errors, {1, 13, {}, {}});
     EXPECT_EQ(tables.area(1).record_count(), 0);  // the line table is left empty
@@ -55,7 +51,7 @@ TEST_F(PageLoop, IndexOnThePageKeyOrdersKeysAsPaddedTexts) {
     tables.close_all();
   }
   // the index file left on disk reads back in the same order
-  Table ti(errors, FileSystem::posix());
+  Table ti(errors, files_);
   ti.open("ti", {"nr"});
   EXPECT_EQ(keys_in_index_order(ti), order);
 }
@@ -68,7 +64,7 @@ TEST_F(PageLoop, ReadsTheCopiesTheConversionWroteAndNoOther) {
   write("p9.txt", "Serial No.:\r\n\r\nsomebody else's\r\n");  // a copy the conversion could not replace
   write("p11.txt", "Serial No.:\r\n\r\nstale\r\n");           // past the conversion's end
   FailingErrors errors;
-  Workspace tables(errors, FileSystem::posix());
+  Workspace tables(errors, files_);
   patmap::extract::create_record_tables(tables);
   patmap::extract::ConvertedPages pages{7, 11, {{9, patmap::platform::Status::failure(EPERM)}}, {}};
   patmap::extract::extract_pages(tables, errors, pages);
@@ -94,7 +90,7 @@ TEST_F(PageLoop, AStopInsideAPageEndsItAndWritesNoMoreThanThePage) {
   write("p1.txt", copy);
   StopAtTheQuestion errors;
   {
-    Workspace tables(errors, FileSystem::posix());
+    Workspace tables(errors, files_);
     patmap::extract::create_record_tables(tables);
     const auto began = std::chrono::steady_clock::now();
     EXPECT_THROW(patmap::extract::extract_pages(tables, errors, {1, 2, {}, {}}), patmap::platform::RunEnded);
@@ -102,9 +98,9 @@ TEST_F(PageLoop, AStopInsideAPageEndsItAndWritesNoMoreThanThePage) {
     patmap::platform::request_break(0);
     tables.close_all();
   }
-  EXPECT_LE(fs::file_size("data.dbf"), copy.size());
-  EXPECT_EQ(patmap::testing::read_table("data").size(), 0u);
-  EXPECT_EQ(patmap::testing::read_table("ti").size(), 1u);
+  EXPECT_LE(files_.read("data.dbf").size(), copy.size());
+  EXPECT_EQ(patmap::testing::read_table(files_, "data").size(), 0u);
+  EXPECT_EQ(patmap::testing::read_table(files_, "ti").size(), 1u);
 }
 
 }  // namespace

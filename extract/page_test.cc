@@ -10,7 +10,7 @@
 #include "extract/line_table.h"
 #include "extract/tables.h"
 #include "tests/support/errors.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/memory_file_system.h"
 
 namespace patmap::extract {
 namespace {
@@ -86,12 +86,12 @@ TEST(Page, WalkOverAnEmptyPage) {
 }
 
 TEST(Page, WalkOverTheLineTableOfARun) {
-  patmap::testing::CurrentTempDir dir;
+  patmap::testing::MemoryFileSystem files;
   std::string copy;
   for (const std::string& line : kPage) copy += line + "\r\n";
-  dir.write("p1.txt", copy);
+  files.write("p1.txt", copy);
   patmap::testing::FailingErrors errors;
-  platform::Workspace tables(errors, platform::FileSystem::posix());
+  platform::Workspace tables(errors, files);
   create_record_tables(tables);
   tables.area(kData).import_text("p1.txt");
   EXPECT_EQ(walk(LineTable(tables.area(kData))), kWalk);

@@ -1,5 +1,5 @@
-// For the section tests: the record tables made in a scratch folder, pages of a
-// few lines in memory run through every section as the page loop runs them,
+// For the section tests: the record tables made in a file system in memory,
+// pages of a few lines run through every section as the page loop runs them,
 // and the rows read back.
 #pragma once
 
@@ -17,8 +17,8 @@
 #include "platform/table.h"
 #include "platform/text.h"
 #include "tests/support/errors.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/numbered.h"
-#include "tests/support/temp_dir.h"
 
 namespace patmap::extract::testing {
 
@@ -27,9 +27,10 @@ using Rows = std::vector<std::string>;
 class PageSections : public ::testing::Test {
  protected:
   PageSections()
-      : workspace_(errors_, platform::FileSystem::posix()),
-        tables_{workspace_.area(kTi),  workspace_.area(kPatref),  workspace_.area(kLitref),  workspace_.area(kInv),
-                workspace_.area(kAss), workspace_.area(kUsclass), workspace_.area(kIntclass)} {
+      : workspace_(errors_, files_), tables_{workspace_.area(kTi),      workspace_.area(kPatref),
+                                             workspace_.area(kLitref),  workspace_.area(kInv),
+                                             workspace_.area(kAss),     workspace_.area(kUsclass),
+                                             workspace_.area(kIntclass)} {
     create_record_tables(workspace_);
   }
   // Every error must have been looked at (and taken) by the test.
@@ -69,7 +70,7 @@ class PageSections : public ::testing::Test {
     return all;
   }
 
-  patmap::testing::CurrentTempDir scratch_;  // the current folder while the test runs
+  patmap::testing::MemoryFileSystem files_;
   patmap::testing::RecordingErrors errors_;
   platform::Workspace workspace_;
   PageTables tables_;

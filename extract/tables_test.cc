@@ -3,38 +3,35 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/text.h"
 #include "tests/support/errors.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/table_layout.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
 using patmap::testing::Descriptor;
 using patmap::testing::expect_layout;
 
-namespace fs = std::filesystem;
-using patmap::platform::FileSystem;
 using patmap::platform::Table;
 using patmap::platform::Workspace;
 
-// Runs a test body inside a fresh folder: the tables are made in the current one.
+// Runs a test body on a fresh folder in memory: the tables are made in it.
 class InScratchFolder : public ::testing::Test {
  protected:
-  patmap::testing::CurrentTempDir scratch_;
-  std::string read(const std::string& name) const { return scratch_.read(name); }
+  patmap::testing::MemoryFileSystem files_;
+  std::string read(const std::string& name) const { return files_.read(name); }
 };
 
 TEST_F(InScratchFolder, RecordTablesAreMadeAsLaidOut) {
   // leftovers of an earlier run: only the .dbf files are erased, yet memo files are new
-  scratch_.write("ti.dbt", std::string(2000, 'x'));
-  scratch_.write("litref.dbt", std::string(700, 'x'));
+  files_.write("ti.dbt", std::string(2000, 'x'));
+  files_.write("litref.dbt", std::string(700, 'x'));
   patmap::testing::FailingErrors errors;
   {
-    Workspace tables(errors, FileSystem::posix());
+    Workspace tables(errors, files_);
     patmap::extract::create_record_tables(tables);
     const char* names[] = {"data", "ti", "patref", "litref", "inv", "ass", "usclass", "intclass"};
     for (int area = 1; area <= 8; ++area) {
@@ -84,7 +81,7 @@ TEST_F(InScratchFolder, RecordTablesAreMadeAsLaidOut) {
                 74);
   EXPECT_EQ(read("ti.dbt"), std::string("\x01\0\0\0", 4));
   EXPECT_EQ(read("litref.dbt"), std::string("\x01\0\0\0", 4));
-  EXPECT_FALSE(fs::exists("inv.dbt"));
+  EXPECT_FALSE(files_.exists("inv.dbt"));
 
   // the structure table keeps the rows of the last table made
   std::string temp = read("temp.dbf");

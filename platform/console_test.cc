@@ -18,7 +18,7 @@
 #include "platform/echo.h"
 #include "platform/text.h"
 #include "tests/support/errors.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/memory_file_system.h"
 
 using namespace patmap::platform;
 
@@ -261,10 +261,10 @@ TEST(Console, ScreenModel) {
 }
 
 TEST(Console, PrintedLinesGoToTheEchoFile) {
-  patmap::testing::CurrentTempDir dir;
+  patmap::testing::MemoryFileSystem files;
   patmap::testing::FailingErrors errors;
   EchoFile echo;
-  echo.start(patmap::platform::FileSystem::posix(), "echo.txt", errors);
+  echo.start(files, "echo.txt", errors);
   Scripted s("");
   s.console->print_line("before echo");
   s.console->set_echo(&echo);
@@ -275,7 +275,7 @@ TEST(Console, PrintedLinesGoToTheEchoFile) {
   s.console->set_echo(nullptr);
   s.console->print_line("after");
   echo.finish();
-  EXPECT_EQ(dir.read("echo.txt"), "\na\n\nb c");
+  EXPECT_EQ(files.read("echo.txt"), "\na\n\nb c");
 }
 
 TEST(Console, ErrorQuestion) {

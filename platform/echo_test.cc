@@ -2,27 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "tests/support/errors.h"
 #include "tests/support/fault_file_system.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/memory_file_system.h"
 
 using namespace patmap::platform;
-using patmap::testing::CurrentTempDir;
 using patmap::testing::FailingErrors;
 using patmap::testing::FaultInjectingFileSystem;
 using patmap::testing::FsCall;
+using patmap::testing::MemoryFileSystem;
 using patmap::testing::RecordingErrors;
 
 TEST(Echo, EachLineIsALineFeedThenItsBytes) {
-  CurrentTempDir dir;
+  MemoryFileSystem files;
   FailingErrors errors;
-  dir.write("labels.txt", "an earlier run's content, longer than the new one");
+  files.write("labels.txt", "an earlier run's content, longer than the new one");
   EchoFile echo;
-  echo.start(FileSystem::posix(), "labels.txt", errors);
+  echo.start(files, "labels.txt", errors);
   EXPECT_TRUE(echo.is_open());
   echo.print("first");
   echo.print("");
@@ -31,63 +32,62 @@ TEST(Echo, EachLineIsALineFeedThenItsBytes) {
   echo.finish();
   EXPECT_FALSE(echo.is_open());
   echo.finish();
-  EXPECT_EQ(dir.read("labels.txt"), "\nfirst\n\nwith \r and \x1a and trailing blanks  \n");
+  EXPECT_EQ(files.read("labels.txt"), "\nfirst\n\nwith \r and \x1a and trailing blanks  \n");
 
-  echo.start(FileSystem::posix(), "empty.txt", errors);  // started and finished without a line: an empty file
+  echo.start(files, "empty.txt", errors);  // started and finished without a line: an empty file
   echo.finish();
-  EXPECT_TRUE(dir.exists("empty.txt"));
-  EXPECT_EQ(dir.read("empty.txt"), "");
-  EXPECT_EQ(std::vector<std::string>{}, [] {
-    std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(".")) left.push_back(e.path().filename().string());
-    std::erase(left, "labels.txt");
-    std::erase(left, "empty.txt");
-    return left;
-  }()) << "no work file is left";
+  EXPECT_TRUE(files.exists("empty.txt"));
+  EXPECT_EQ(files.read("empty.txt"), "");
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(files.list(&entries).ok());
+  std::vector<std::string> left;
+  for (const FolderEntry& e : entries) left.push_back(e.name);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"empty.txt", "labels.txt"})) << "no work file is left";
 }
 
 TEST(Echo, StartingAnotherFinishesTheFirst) {
-  CurrentTempDir dir;
+  MemoryFileSystem files;
   FailingErrors errors;
   EchoFile echo;
-  echo.start(FileSystem::posix(), "a.txt", errors);
+  echo.start(files, "a.txt", errors);
   echo.print("a");
-  echo.start(FileSystem::posix(), "b.txt", errors);
+  echo.start(files, "b.txt", errors);
   echo.print("b");
   echo.finish();
-  EXPECT_EQ(dir.read("a.txt"), "\na");
-  EXPECT_EQ(dir.read("b.txt"), "\nb");
+  EXPECT_EQ(files.read("a.txt"), "\na");
+  EXPECT_EQ(files.read("b.txt"), "\nb");
 }
 
 // A stop before the file is finished leaves the name as it was, and a file
 // that another name links to is never written.
 TEST(Echo, AnUnfinishedFileLeavesTheOldOneAndALinkedFileIsNotWritten) {
-  CurrentTempDir dir;
+  MemoryFileSystem files;
   FailingErrors errors;
-  dir.write("ipc_rao.txt", "earlier");
-  dir.write("elsewhere.txt", "someone else's");
-  std::filesystem::create_hard_link("elsewhere.txt", "labels.txt");
+  files.write("ipc_rao.txt", "earlier");
+  files.write("elsewhere.txt", "someone else's");
+  files.link("elsewhere.txt", "labels.txt");
   {
     EchoFile stopped;
-    stopped.start(FileSystem::posix(), "ipc_rao.txt", errors);
+    stopped.start(files, "ipc_rao.txt", errors);
     stopped.print("half");
   }
-  EXPECT_EQ(dir.read("ipc_rao.txt"), "earlier");
-  EXPECT_FALSE(dir.exists(work_file_name("ipc_rao.txt")));
+  EXPECT_EQ(files.read("ipc_rao.txt"), "earlier");
+  EXPECT_FALSE(files.exists(work_file_name("ipc_rao.txt")));
   EchoFile echo;
-  echo.start(FileSystem::posix(), "labels.txt", errors);
+  echo.start(files, "labels.txt", errors);
   echo.print("new");
   echo.finish();
-  EXPECT_EQ(dir.read("labels.txt"), "\nnew");
-  EXPECT_EQ(dir.read("elsewhere.txt"), "someone else's");
+  EXPECT_EQ(files.read("labels.txt"), "\nnew");
+  EXPECT_EQ(files.read("elsewhere.txt"), "someone else's");
 }
 
 TEST(Echo, FailuresAreThePlatformsErrorsWithTheSystemsReason) {
-  CurrentTempDir dir;
+  MemoryFileSystem files;
   {
     RecordingErrors errors;
     EchoFile echo;
-    echo.start(FileSystem::posix(), "missing/list0.txt", errors);
+    echo.start(files, "missing/list0.txt", errors);
     ASSERT_EQ(errors.seen.size(), 1u);
     EXPECT_EQ(errors.seen[0].message, "cannot create");
     EXPECT_EQ(errors.seen[0].subject, "file 'missing/list0.txt' (No such file or directory)");
@@ -99,7 +99,7 @@ TEST(Echo, FailuresAreThePlatformsErrorsWithTheSystemsReason) {
   // A full disk: asked once, when the write fails; after Ignore the file holds
   // what could be written.
   for (const FsCall call : {FsCall::kWrite, FsCall::kRename}) {
-    FaultInjectingFileSystem disk(FileSystem::posix());
+    FaultInjectingFileSystem disk(files);
     disk.fail(call, 1, ENOSPC, /*sticky=*/true);
     RecordingErrors errors;
     EchoFile echo;
@@ -111,8 +111,8 @@ TEST(Echo, FailuresAreThePlatformsErrorsWithTheSystemsReason) {
     EXPECT_EQ(errors.seen[0].subject, "ipc4.vec (No space left on device)");
     EXPECT_EQ(errors.seen[0].source, "ipc4.vec");
     if (call == FsCall::kWrite) {
-      EXPECT_LT(dir.read("ipc4.vec").size(), 100000u);
+      EXPECT_LT(files.read("ipc4.vec").size(), 100000u);
     }
-    EXPECT_FALSE(dir.exists(work_file_name("ipc4.vec")));
+    EXPECT_FALSE(files.exists(work_file_name("ipc4.vec")));
   }
 }

@@ -10,8 +10,8 @@
 #include "tests/support/bytes.h"
 #include "tests/support/errors.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/numbered.h"
-#include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
 using namespace patmap::testing;
@@ -104,17 +104,17 @@ std::string pad(std::string s, std::size_t w) {
 }  // namespace
 
 TEST(Index, PageKeysSortWithTheBlankBeforeTheDigitAndSeekFindsPrefixes) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("ti"));
+  Table::create(files, "ti", {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
+  Table t(errors, files);
+  t.open("ti");
   for (int page = 1; page <= 12; ++page) {
     t.append_blank();
     t.set_text("nr", numbered("n", page));
   }
   t.go_to(5);
-  t.create_index(dir.file("nr"), "nr", false);
+  t.create_index("nr", "nr", false);
   EXPECT_EQ(t.recno(), 1);  // the first record in key order
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{1, 10, 11, 12, 2, 3, 4, 5, 6, 7, 8, 9}));
   struct Seek {
@@ -157,22 +157,22 @@ TEST(Index, PageKeysSortWithTheBlankBeforeTheDigitAndSeekFindsPrefixes) {
   t.seek("n1");  // no index: reported, past the end
   EXPECT_TRUE(t.eof());
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir.file("ti.dbf"));
+  EXPECT_EQ(errors.seen[0].subject, "ti.dbf");
   t.close();
 
   Entries want;
   for (int i : {1, 10, 11, 12, 13, 2, 3, 4, 5, 6, 7, 8, 9})
     want.emplace_back(pad(numbered("n", i), 10), static_cast<unsigned long>(i));
-  EXPECT_EQ(walk_idx(dir.read("nr.idx"), 10, false, "NR"), want);
+  EXPECT_EQ(walk_idx(files.read("nr.idx"), 10, false, "NR"), want);
 }
 
 TEST(Index, EqualKeysFollowRecordOrderAndUniqueKeepsTheFirst) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("temp2"),
+  Table::create(files, "temp2",
                 {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("temp2"));
+  Table t(errors, files);
+  t.open("temp2");
   struct R {
     const char* nr;
     const char* city;
@@ -188,7 +188,7 @@ TEST(Index, EqualKeysFollowRecordOrderAndUniqueKeepsTheFirst) {
     t.set_text("state", r.state);
     t.set_text("country", r.country);
   }
-  t.create_index(dir.file("city2"), "city + state + country", true);
+  t.create_index("city2", "city + state + country", true);
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{4, 2, 1, 6}));  // a city that begins a longer one comes first
   EXPECT_TRUE(t.seek("Zurich"));
   EXPECT_EQ(t.recno(), 1);
@@ -202,33 +202,33 @@ TEST(Index, EqualKeysFollowRecordOrderAndUniqueKeepsTheFirst) {
   t.go_to(1);
   t.set_text("country", "AT");
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{4, 2, 1, 3, 6}));
-  t.create_index(dir.file("nr"), "NR+CITY+STATE+COUNTRY", false);
+  t.create_index("nr", "NR+CITY+STATE+COUNTRY", false);
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{2, 1, 4, 3, 5, 6}));
-  t.create_index(dir.file("byzurich"), "city", false);
+  t.create_index("byzurich", "city", false);
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{4, 2, 5, 1, 3, 6}));  // equal keys in record order
   t.close();
 
   const std::string c = pad("Zurich", 60), a = pad("Austin", 60);
   EXPECT_EQ(
-      walk_idx(dir.read("city2.idx"), 64, true, "CITY+STATE+COUNTRY"),
+      walk_idx(files.read("city2.idx"), 64, true, "CITY+STATE+COUNTRY"),
       (Entries{{pad("Aust", 60) + "TXUS", 4}, {a + "TXUS", 2}, {c + "XXAT", 1}, {c + "XXCH", 3}, {c + "XXDE", 6}}));
-  EXPECT_EQ(walk_idx(dir.read("nr.idx"), 74, false, "NR+CITY+STATE+COUNTRY").size(), 6u);
+  EXPECT_EQ(walk_idx(files.read("nr.idx"), 74, false, "NR+CITY+STATE+COUNTRY").size(), 6u);
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
 TEST(Index, SeekUnderAFilterPassesOverEntriesThatFailIt) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("vos"), {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("vos"));
+  Table::create(files, "vos", {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
+  Table t(errors, files);
+  t.open("vos");
   for (const char* code : {"A01B", "A01", "A02", "A01C", "A01"}) {
     t.append_blank();
     t.set_text("ipc", code);
   }
   auto level = [](std::size_t n) { return [n](const Table& r) { return r.text_view("ipc").size() == n; }; };
   t.set_filter(level(3));
-  t.create_index(dir.file("ipc"), "ipc", false);  // built under the filter, still over every record
+  t.create_index("ipc", "ipc", false);  // built under the filter, still over every record
   EXPECT_EQ(t.recno(), 2);
   EXPECT_TRUE(t.seek("A01"));
   EXPECT_EQ(t.recno(), 2);  // the first of two in record order
@@ -249,7 +249,7 @@ TEST(Index, SeekUnderAFilterPassesOverEntriesThatFailIt) {
   EXPECT_TRUE(t.seek("A01D"));
   EXPECT_EQ(t.recno(), 3);
   t.close();
-  EXPECT_EQ(walk_idx(dir.read("ipc.idx"), 5, false, "IPC"),
+  EXPECT_EQ(walk_idx(files.read("ipc.idx"), 5, false, "IPC"),
             (Entries{{"A01  ", 2}, {"A01  ", 5}, {"A01B ", 1}, {"A01C ", 4}, {"A01D ", 3}}));
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
@@ -257,16 +257,16 @@ TEST(Index, SeekUnderAFilterPassesOverEntriesThatFailIt) {
 TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
   // The page extraction: one record per page, the index "rebuilt" on every
   // page, the page's record found again by its key.
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("ti"));
+  Table::create(files, "ti", {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}}, errors);
+  Table t(errors, files);
+  t.open("ti");
   for (int page = 1; page <= 1500; ++page) {
     const std::string key = numbered("n", page);
     t.append_blank();
     t.set_text("nr", key);
-    t.create_index(dir.file("nr"), "nr", false);
+    t.create_index("nr", "nr", false);
     ASSERT_TRUE(t.seek(key)) << key;
     ASSERT_EQ(t.recno(), page);
     t.set_number("nrinv", page % 7);
@@ -280,22 +280,22 @@ TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
       },
       [](const Table& r) { return r.recno() % 3 == 0; });
   t.close();
-  const std::string kept = dir.read("nr.idx");
+  const std::string kept = files.read("nr.idx");
 
-  t.open(dir.file("ti"));
-  t.create_index(dir.file("fresh"), "nr", false);
+  t.open("ti");
+  t.create_index("fresh", "nr", false);
   t.close();
-  EXPECT_EQ(kept, dir.read("fresh.idx"));
+  EXPECT_EQ(kept, files.read("fresh.idx"));
   Entries leaves = walk_idx(kept, 10, false, "NR");
   ASSERT_EQ(leaves.size(), 1500u);
   EXPECT_TRUE(std::is_sorted(leaves.begin(), leaves.end()));
   EXPECT_EQ(kept.size(), 512u * (1 + 43 + 2 + 1));  // three levels
 
   // The same with long keys, duplicates, a unique index and a pack.
-  Table::create(FileSystem::posix(), dir.file("temp2"),
+  Table::create(files, "temp2",
                 {{"nr", 'C', 10, 0}, {"city", 'C', 60, 0}, {"state", 'C', 2, 0}, {"country", 'C', 2, 0}}, errors);
-  t.open(dir.file("temp2"));
-  t.create_index(dir.file("loc"), "nr+city+state+country", false);
+  t.open("temp2");
+  t.create_index("loc", "nr+city+state+country", false);
   for (int i = 0; i < 1000; ++i) {
     t.append_blank();
     t.set_text("nr", numbered("n", i % 37));
@@ -311,41 +311,41 @@ TEST(Index, AnIndexKeptUpToDateWritesWhatAFreshBuildWrites) {
   t.replace_all([](Table& r) { r.set_text("state", "  "); },
                 [](const Table& r) { return r.text_view("country") != "US"; });
   t.close();
-  const std::string loc = dir.read("loc.idx");
-  t.open(dir.file("temp2"));
-  t.create_index(dir.file("fresh_loc0"), "nr+city+state+country", false);
+  const std::string loc = files.read("loc.idx");
+  t.open("temp2");
+  t.create_index("fresh_loc0", "nr+city+state+country", false);
   t.close();
-  EXPECT_EQ(loc, dir.read("fresh_loc0.idx"));
-  t.open(dir.file("temp2"), {dir.file("loc")});
+  EXPECT_EQ(loc, files.read("fresh_loc0.idx"));
+  t.open("temp2", {"loc"});
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
-  t.create_index(dir.file("uniq"), "city+state+country", true);
-  t.create_index(dir.file("uniq"), "city+state+country", true);  // kept: no rebuild
+  t.create_index("uniq", "city+state+country", true);
+  t.create_index("uniq", "city+state+country", true);  // kept: no rebuild
   t.go_to(3);
   t.set_text("city", "city0");
-  t.create_index(dir.file("loc2"), "nr+city+state+country", false);
+  t.create_index("loc2", "nr+city+state+country", false);
   t.close();
-  t.open(dir.file("temp2"));
-  t.create_index(dir.file("fresh_uniq"), "city+state+country", true);
-  t.create_index(dir.file("fresh_loc"), "nr+city+state+country", false);
+  t.open("temp2");
+  t.create_index("fresh_uniq", "city+state+country", true);
+  t.create_index("fresh_loc", "nr+city+state+country", false);
   t.close();
-  EXPECT_EQ(dir.read("uniq.idx"), dir.read("fresh_uniq.idx"));
-  EXPECT_EQ(dir.read("loc2.idx"), dir.read("fresh_loc.idx"));
-  EXPECT_EQ(walk_idx(dir.read("loc2.idx"), 74, false, "NR+CITY+STATE+COUNTRY").size(), 1000u);
-  EXPECT_EQ(walk_idx(dir.read("uniq.idx"), 64, true, "CITY+STATE+COUNTRY").size(), 22u);
+  EXPECT_EQ(files.read("uniq.idx"), files.read("fresh_uniq.idx"));
+  EXPECT_EQ(files.read("loc2.idx"), files.read("fresh_loc.idx"));
+  EXPECT_EQ(walk_idx(files.read("loc2.idx"), 74, false, "NR+CITY+STATE+COUNTRY").size(), 1000u);
+  EXPECT_EQ(walk_idx(files.read("uniq.idx"), 64, true, "CITY+STATE+COUNTRY").size(), 22u);
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
 TEST(Index, EmptyAndSmallIndexFilesFollowTheLayout) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("w"), {{"word", 'C', 80, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("w"));
-  t.create_index(dir.file("word"), "word", false);
+  Table::create(files, "w", {{"word", 'C', 80, 0}}, errors);
+  Table t(errors, files);
+  t.open("w");
+  t.create_index("word", "word", false);
   EXPECT_TRUE(t.eof());
   EXPECT_FALSE(t.seek("x"));
   t.close();
-  std::string empty = dir.read("word.idx");
+  std::string empty = files.read("word.idx");
   ASSERT_EQ(empty.size(), 1024u);
   EXPECT_EQ(le32_at(empty, 0), 512u);
   EXPECT_EQ(le16_at(empty, 512), 3u);
@@ -354,56 +354,55 @@ TEST(Index, EmptyAndSmallIndexFilesFollowTheLayout) {
 
   // Exactly one full leaf, then one entry more: two leaves under a root.
   for (int n : {5, 6}) {
-    t.open(dir.file("w"));
-    t.create_index(dir.file("word"), "word", false);
+    t.open("w");
+    t.create_index("word", "word", false);
     while (t.record_count() < n) {
       t.append_blank();
       t.set_text("word", numbered("w", t.recno()));
     }
     t.close();
-    EXPECT_EQ(walk_idx(dir.read("word.idx"), 80, false, "WORD").size(), static_cast<std::size_t>(n));
-    EXPECT_EQ(dir.read("word.idx").size(), n == 5 ? 1024u : 2048u);
+    EXPECT_EQ(walk_idx(files.read("word.idx"), 80, false, "WORD").size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(files.read("word.idx").size(), n == 5 ? 1024u : 2048u);
   }
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
 TEST(Index, AnIndexFileIsReadBackAndCheckedAgainstItsTable) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("ti"), {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}, {"applnr", 'C', 6, 0}},
-                errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("ti"));
+  Table::create(files, "ti", {{"nr", 'C', 10, 0}, {"nrinv", 'N', 3, 0}, {"applnr", 'C', 6, 0}}, errors);
+  Table t(errors, files);
+  t.open("ti");
   for (int page = 1; page <= 40; ++page) {
     t.append_blank();
     t.set_text("nr", numbered("n", page));
     t.set_number("nrinv", page);
   }
-  t.create_index(dir.file("nr"), "nr", false);
-  t.create_index(dir.file("u"), "applnr", true);
+  t.create_index("nr", "nr", false);
+  t.create_index("u", "applnr", true);
   t.close();
-  const std::string nr = dir.read("nr.idx");
+  const std::string nr = files.read("nr.idx");
 
-  t.open(dir.file("ti"), {dir.file("nr"), dir.file("u")});
+  t.open("ti", {"nr", "u"});
   EXPECT_EQ(t.recno(), 1);
   EXPECT_TRUE(t.seek("n40"));
   EXPECT_EQ(t.number("nrinv"), 40);
   t.skip();
   EXPECT_EQ(t.text_view("nr"), "n5");
-  t.open_index(dir.file("u"));
+  t.open_index("u");
   EXPECT_EQ(order_of(t), (std::vector<std::int64_t>{1}));
   t.close();
-  EXPECT_EQ(dir.read("nr.idx"), nr);  // opened and unchanged: not rewritten
+  EXPECT_EQ(files.read("nr.idx"), nr);  // opened and unchanged: not rewritten
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 
   // Records appended while the index was not open: the file no longer fits.
-  t.open(dir.file("ti"));
+  t.open("ti");
   t.append_blank();
   t.set_text("nr", "n41");
   t.close();
-  t.open(dir.file("ti"), {dir.file("nr")});
+  t.open("ti", {"nr"});
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir.file("nr.idx"));
+  EXPECT_EQ(errors.seen[0].subject, "nr.idx");
   EXPECT_NE(errors.seen[0].message.find("does not match"), std::string::npos);
   EXPECT_TRUE(t.seek("n41"));  // after Ignore the index holds the records as they are
   EXPECT_EQ(t.recno(), 41);
@@ -411,27 +410,27 @@ TEST(Index, AnIndexFileIsReadBackAndCheckedAgainstItsTable) {
 
   // An index on a numeric field, or on a field the table lacks.
   errors.seen.clear();
-  t.open(dir.file("ti"));
-  t.create_index(dir.file("bad"), "nrinv", false);
-  t.create_index(dir.file("bad"), "nr+nope", false);
-  t.create_index(dir.file("bad"), "nr+", false);
+  t.open("ti");
+  t.create_index("bad", "nrinv", false);
+  t.create_index("bad", "nr+nope", false);
+  t.create_index("bad", "nr+", false);
   EXPECT_EQ(errors.seen.size(), 3u) << errors.messages();
-  EXPECT_FALSE(dir.exists("bad.idx"));
+  EXPECT_FALSE(files.exists("bad.idx"));
 }
 
 TEST(Index, MalformedIndexFilesAreReportedNamingTheFile) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("ti"), {{"nr", 'C', 10, 0}, {"n", 'N', 3, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("ti"));
+  Table::create(files, "ti", {{"nr", 'C', 10, 0}, {"n", 'N', 3, 0}}, errors);
+  Table t(errors, files);
+  t.open("ti");
   for (int i = 1; i <= 100; ++i) {
     t.append_blank();
     t.set_text("nr", numbered("n", i));
   }
-  t.create_index(dir.file("nr"), "nr", false);
+  t.create_index("nr", "nr", false);
   t.close();
-  const std::string good = dir.read("nr.idx");  // 3 leaves and a root at 2048
+  const std::string good = files.read("nr.idx");  // 3 leaves and a root at 2048
   ASSERT_EQ(good.size(), 2560u);
 
   auto patched = [&](std::size_t at, std::string bytes) {
@@ -463,21 +462,21 @@ TEST(Index, MalformedIndexFilesAreReportedNamingTheFile) {
   };
   for (const Case& c : cases) {
     errors.seen.clear();
-    dir.write("nr.idx", c.bytes);
-    t.open(dir.file("ti"), {dir.file("nr")});
+    files.write("nr.idx", c.bytes);
+    t.open("ti", {"nr"});
     ASSERT_EQ(errors.seen.size(), 1u) << c.what << "\n" << errors.messages();
-    EXPECT_EQ(errors.seen[0].subject, dir.file("nr.idx")) << c.what;
+    EXPECT_EQ(errors.seen[0].subject, "nr.idx") << c.what;
     EXPECT_NE(errors.seen[0].message.find("malformed index file"), std::string::npos)
         << c.what << ": " << errors.seen[0].message;
     EXPECT_TRUE(t.is_open());
     EXPECT_FALSE(t.seek("n1")) << c.what;  // no index: reported
     t.close();
-    EXPECT_EQ(dir.read("nr.idx"), c.bytes) << c.what << ": never written";
+    EXPECT_EQ(files.read("nr.idx"), c.bytes) << c.what << ": never written";
   }
   errors.seen.clear();
-  t.open(dir.file("ti"), {dir.file("missing")});
+  t.open("ti", {"missing"});
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir.file("missing.idx") + " (No such file or directory)");
+  EXPECT_EQ(errors.seen[0].subject, "missing.idx (No such file or directory)");
 }
 
 namespace {
@@ -487,11 +486,11 @@ namespace {
 // written and an older file of that name is removed. Quit or Ignore alike.
 TEST(Index, AnIndexIsNotWrittenWhenItsTablesRecordsCannotBe) {
   for (const bool quit : {false, true}) {
-    CurrentTempDir dir;
+    MemoryFileSystem files;
     FailingErrors no_errors;
-    Table::create(FileSystem::posix(), "ti", {{"NR", 'C', 10, 0}}, no_errors);
-    dir.write("nr.idx", "an earlier run's index");
-    FaultInjectingFileSystem disk(FileSystem::posix());
+    Table::create(files, "ti", {{"NR", 'C', 10, 0}}, no_errors);
+    files.write("nr.idx", "an earlier run's index");
+    FaultInjectingFileSystem disk(files);
     RecordingErrors ignoring;
     QuittingErrors quitting;
     ErrorHandler& errors = quit ? static_cast<ErrorHandler&>(quitting) : ignoring;
@@ -513,8 +512,8 @@ TEST(Index, AnIndexIsNotWrittenWhenItsTablesRecordsCannotBe) {
     const RecordingErrors& seen = quit ? quitting : ignoring;
     ASSERT_FALSE(seen.seen.empty()) << quit;
     EXPECT_EQ(seen.seen[0].message, "the table file cannot be written") << quit;
-    EXPECT_FALSE(dir.exists("nr.idx")) << quit << ": the index names records that ti.dbf does not hold";
-    EXPECT_FALSE(dir.exists("nr.idx.tmp")) << quit;
+    EXPECT_FALSE(files.exists("nr.idx")) << quit << ": the index names records that ti.dbf does not hold";
+    EXPECT_FALSE(files.exists("nr.idx.tmp")) << quit;
   }
 }
 

@@ -11,8 +11,8 @@
 #include "platform/text.h"
 #include "tests/support/bytes.h"
 #include "tests/support/errors.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/numbered.h"
-#include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
 using namespace patmap::testing;
@@ -31,12 +31,11 @@ void put32(std::string& s, std::size_t at, unsigned long v) {
 }
 
 // A good table: fields NAME C 5, N N 3, ABS M 10 (header 129, records of 19), two records.
-std::string good_table(const TempDir& dir) {
+std::string good_table(MemoryFileSystem& files) {
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("good"), {{"name", 'C', 5, 0}, {"n", 'N', 3, 0}, {"abs", 'M', 10, 0}},
-                errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("good"));
+  Table::create(files, "good", {{"name", 'C', 5, 0}, {"n", 'N', 3, 0}, {"abs", 'M', 10, 0}}, errors);
+  Table t(errors, files);
+  t.open("good");
   t.append_blank();
   t.set_text("name", "one");
   t.set_number("n", 1);
@@ -46,14 +45,14 @@ std::string good_table(const TempDir& dir) {
   t.set_number("n", 2);
   t.close();
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
-  return dir.read("good.dbf");
+  return files.read("good.dbf");
 }
 
 }  // namespace
 
 TEST(MalformedTable, DamagedTableFilesAreReportedNamingTheFile) {
-  TempDir dir;
-  const std::string good = good_table(dir);
+  MemoryFileSystem files;
+  const std::string good = good_table(files);
   ASSERT_EQ(good.size(), 129u + 2 * 19 + 1);
   auto with = [&](auto change) {
     std::string s = good;
@@ -91,17 +90,15 @@ TEST(MalformedTable, DamagedTableFilesAreReportedNamingTheFile) {
   };
   for (const Case& c : cases) {
     RecordingErrors errors;
-    dir.write("bad.dbf", c.bytes);
-    dir.write("bad.dbt", dir.read("good.dbt"));
-    Table t(errors, FileSystem::posix());
-    t.open(dir.file("bad"));
+    files.write("bad.dbf", c.bytes);
+    files.write("bad.dbt", files.read("good.dbt"));
+    Table t(errors, files);
+    t.open("bad");
     ASSERT_EQ(errors.seen.size(), 1u) << c.what << "\n" << errors.messages();
     const Error& e = errors.seen[0];
     EXPECT_NE(e.message.find("malformed table file"), std::string::npos) << c.what << ": " << e.message;
     EXPECT_NE(e.message.find(c.message), std::string::npos) << c.what << ": " << e.message;
-    EXPECT_EQ(e.subject,
-              std::string(c.field).empty() ? dir.file("bad.dbf") : dir.file("bad.dbf") + ", field " + c.field)
-        << c.what;
+    EXPECT_EQ(e.subject, std::string(c.field).empty() ? "bad.dbf" : "bad.dbf, field "s + c.field) << c.what;
     // It behaves as an empty table with no fields.
     EXPECT_FALSE(t.is_open()) << c.what;
     EXPECT_EQ(t.field_count(), 0);
@@ -114,16 +111,16 @@ TEST(MalformedTable, DamagedTableFilesAreReportedNamingTheFile) {
     EXPECT_EQ(t.record_count(), 0);
     // What goes wrong afterwards still names the file that could not be opened.
     for (std::size_t i = 1; i < errors.seen.size(); ++i)
-      EXPECT_EQ(errors.seen[i].subject.rfind(dir.file("bad.dbf"), 0), 0u) << c.what << ": " << errors.seen[i].subject;
+      EXPECT_EQ(errors.seen[i].subject.rfind("bad.dbf", 0), 0u) << c.what << ": " << errors.seen[i].subject;
     EXPECT_GT(errors.seen.size(), 1u) << c.what;
     t.close();
-    EXPECT_EQ(dir.read("bad.dbf"), c.bytes) << c.what << ": never written";
+    EXPECT_EQ(files.read("bad.dbf"), c.bytes) << c.what << ": never written";
   }
 }
 
 TEST(MalformedTable, BadMemoPointersAreReportedNamingTheMemoFile) {
-  TempDir dir;
-  const std::string good = good_table(dir);
+  MemoryFileSystem files;
+  const std::string good = good_table(files);
   const std::size_t abs = 129 + 1 + 5 + 3;  // the first record's memo field
   struct Case {
     const char* what;
@@ -141,66 +138,66 @@ TEST(MalformedTable, BadMemoPointersAreReportedNamingTheMemoFile) {
     RecordingErrors errors;
     std::string bytes = good;
     bytes.replace(abs, 10, c.field);
-    dir.write("bad.dbf", bytes);
-    dir.write("bad.dbt", dir.read("good.dbt"));
-    Table t(errors, FileSystem::posix());
-    t.open(dir.file("bad"));
+    files.write("bad.dbf", bytes);
+    files.write("bad.dbt", files.read("good.dbt"));
+    Table t(errors, files);
+    t.open("bad");
     ASSERT_TRUE(t.is_open()) << c.what;
     EXPECT_EQ(t.text("abs"), "") << c.what;
     ASSERT_EQ(errors.seen.size(), 1u) << c.what << "\n" << errors.messages();
     EXPECT_NE(errors.seen[0].message.find(c.message), std::string::npos) << c.what << ": " << errors.seen[0].message;
-    EXPECT_EQ(errors.seen[0].subject, dir.file(c.file) + ", field ABS") << c.what;
+    EXPECT_EQ(errors.seen[0].subject, c.file + ", field ABS"s) << c.what;
     EXPECT_EQ(t.text("name"), "one  ");
   }
 
   // A text without its 0x1A runs to the end of the file.
   RecordingErrors errors;
-  dir.write("bad.dbf", good);
-  dir.write("bad.dbt", "\x02\0\0\0"s + std::string(508, '\0') + "no end mark");
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("bad"));
+  files.write("bad.dbf", good);
+  files.write("bad.dbt", "\x02\0\0\0"s + std::string(508, '\0') + "no end mark");
+  Table t(errors, files);
+  t.open("bad");
   EXPECT_EQ(t.text("abs"), "no end mark");
   t.close();
   // A damaged header naming a block far past the end: the next text goes to
   // the first block past the file's end, not a terabyte further.
-  dir.write("bad.dbt", "\xFF\xFF\xFF\x7F"s + std::string(508, '\0') + "first\x1A");
-  t.open(dir.file("bad"));
+  files.write("bad.dbt", "\xFF\xFF\xFF\x7F"s + std::string(508, '\0') + "first\x1A");
+  t.open("bad");
   t.go_to(2);
   t.set_memo("abs", "second");
   t.close();
-  EXPECT_EQ(dir.read("bad.dbt"),
+  EXPECT_EQ(files.read("bad.dbt"),
             "\x03\0\0\0"s + std::string(508, '\0') + "first\x1A" + std::string(506, '\0') + "second\x1A");
-  t.open(dir.file("bad"));
+  t.open("bad");
   t.go_to(2);
   EXPECT_EQ(t.text("abs"), "second");
   t.close();
-  dir.write("bad.dbf", good);
+  files.write("bad.dbf", good);
   // A missing memo file is reported when the table opens; memo texts then read empty.
-  std::filesystem::remove(dir.file("bad.dbt"));
-  t.open(dir.file("bad"));
+  ASSERT_TRUE(files.erase("bad.dbt").ok());
+  t.open("bad");
   ASSERT_EQ(errors.seen.size(), 1u) << errors.messages();
-  EXPECT_EQ(errors.seen[0].subject, dir.file("bad.dbt") + " (No such file or directory)");
+  EXPECT_EQ(errors.seen[0].subject, "bad.dbt (No such file or directory)");
   EXPECT_EQ(t.text("abs"), "");
   EXPECT_EQ(t.text("name"), "one  ");
 }
 
 TEST(MalformedTable, WideUserTablesAreReadWhateverTheirFieldCount) {
   for (int n : {124, 630}) {
-    TempDir dir;
+    MemoryFileSystem files;
     RecordingErrors errors;
     std::vector<FieldSpec> fields;
     for (int j = 1; j <= n; ++j) fields.push_back({numbered("c", j), 'N', 8, 4});
-    Table::create(FileSystem::posix(), dir.file("cos"), fields, errors);
-    Table t(errors, FileSystem::posix());
-    t.open(dir.file("cos"));
+    Table::create(files, "cos", fields, errors);
+    Table t(errors, files);
+    t.open("cos");
     for (int i = 1; i <= 3; ++i) {
       t.append_blank();
       for (int j = i + 1; j <= n; j += 7) t.set_number(j - 1, 1.0 / (i + j));
     }
     t.close();
-    std::string bytes = dir.read("cos.dbf");
+    std::string bytes = files.read("cos.dbf");
     EXPECT_EQ(bytes.size(), 32u * (n + 1) + 1 + 3u * (1 + 8 * n) + 1);
-    t.open(dir.file("cos"));
+    t.open("cos");
     ASSERT_EQ(t.field_count(), n);
     t.go_to(2);
     EXPECT_EQ(t.field_name(n), numbered("C", n));
@@ -216,7 +213,7 @@ TEST(MalformedTable, WideUserTablesAreReadWhateverTheirFieldCount) {
 TEST(MalformedTable, OtherWritersFilesAreRead) {
   // Lower-case names, F, D and L fields and a header longer than its
   // descriptors (a byte after the terminator) as other tools write them.
-  TempDir dir;
+  MemoryFileSystem files;
   std::string h(32, '\0');
   h[0] = 0x03;
   put32(h, 4, 1);
@@ -232,10 +229,10 @@ TEST(MalformedTable, OtherWritersFilesAreRead) {
   };
   std::string file = h + desc("ipc", 'C', 4, 0) + desc("weight", 'F', 6, 2) + desc("day", 'D', 8, 0) +
                      desc("ok", 'L', 1, 0) + "\x0D\0"s + " A01  -1.2520240131T";
-  dir.write("ipc.dbf", file);
+  files.write("ipc.dbf", file);
   RecordingErrors errors;
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("ipc"));
+  Table t(errors, files);
+  t.open("ipc");
   ASSERT_TRUE(t.is_open()) << errors.messages();
   EXPECT_EQ(t.field_name(2), "WEIGHT");
   EXPECT_EQ(t.field(1).decimals, 2);
@@ -246,7 +243,7 @@ TEST(MalformedTable, OtherWritersFilesAreRead) {
   t.skip();
   EXPECT_TRUE(t.eof());
   t.close();
-  EXPECT_EQ(dir.read("ipc.dbf"), file);
+  EXPECT_EQ(files.read("ipc.dbf"), file);
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
@@ -281,15 +278,15 @@ TEST(MalformedTable, NumericFieldRule) {
 }
 
 TEST(MalformedTable, BrokenRecordsAreReportedOnceWhicheverReadMeetsThem) {
-  TempDir dir;
-  const std::string good = good_table(dir);
+  MemoryFileSystem files;
+  const std::string good = good_table(files);
   const std::size_t rec1 = 129, rec2 = 129 + 19;  // records of 19 bytes: flag, NAME 5, N 3, ABS 10
   std::string bad = good;
   bad.replace(rec1 + 6, 3, " 1a");
   bad[rec2] = '\0';
-  dir.write("bad.dbf", bad);
-  dir.write("bad.dbt", dir.read("good.dbt"));
-  const std::string file = dir.file("bad.dbf");
+  files.write("bad.dbf", bad);
+  files.write("bad.dbt", files.read("good.dbt"));
+  const std::string file = "bad.dbf";
   struct Read {
     const char* what;
     std::function<void(Table&)> read;
@@ -303,12 +300,12 @@ TEST(MalformedTable, BrokenRecordsAreReportedOnceWhicheverReadMeetsThem) {
          }
        }},
       {"sum", [](Table& t) { t.sum("n"); }},
-      {"copy", [&dir](Table& t) { t.copy_to(dir.file("copy")); }},
+      {"copy", [](Table& t) { t.copy_to("copy"); }},
       {"delimited copy",
-       [&dir](Table& t) {
-         t.copy_delimited(dir.file("out.txt"), {"name", "n"});
+       [](Table& t) {
+         t.copy_delimited("out.txt", {"name", "n"});
        }},
-      {"index", [&dir](Table& t) { t.create_index(dir.file("name"), "name", false); }},
+      {"index", [](Table& t) { t.create_index("name", "name", false); }},
       {"filter",
        [](Table& t) {
          t.set_filter([](const Table& r) { return r.text_view("name").size() > 5; });
@@ -317,8 +314,8 @@ TEST(MalformedTable, BrokenRecordsAreReportedOnceWhicheverReadMeetsThem) {
   };
   for (const Read& r : reads) {
     RecordingErrors errors;
-    Table t(errors, FileSystem::posix());
-    t.open(dir.file("bad"));
+    Table t(errors, files);
+    t.open("bad");
     r.read(t);
     r.read(t);  // told already
     ASSERT_EQ(errors.seen.size(), 2u) << r.what << "\n" << errors.messages();
@@ -329,20 +326,20 @@ TEST(MalformedTable, BrokenRecordsAreReportedOnceWhicheverReadMeetsThem) {
     EXPECT_EQ(errors.seen[1].subject, file + ", record 2") << r.what;
     for (const Error& e : errors.seen) EXPECT_EQ(e.source, file) << r.what;
     t.close();
-    EXPECT_EQ(dir.read("bad.dbf"), bad) << r.what;
+    EXPECT_EQ(files.read("bad.dbf"), bad) << r.what;
   }
 
   // After Ignore the records read as the text reader reads them, and a copy
   // takes their bytes as they are.
   RecordingErrors errors;
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("bad"));
+  Table t(errors, files);
+  t.open("bad");
   EXPECT_EQ(t.number("n"), 1);
   EXPECT_EQ(t.text("n"), " 1a");
   t.go_to(2);
   EXPECT_EQ(t.text("name"), "two  ");
   t.close();
-  const std::string copy = dir.read("copy.dbf");
+  const std::string copy = files.read("copy.dbf");
   ASSERT_EQ(copy.size(), bad.size());
   EXPECT_EQ(copy.substr(rec1 + 6, 3), " 1a");
   EXPECT_EQ(copy[rec2], '\0');
@@ -350,24 +347,24 @@ TEST(MalformedTable, BrokenRecordsAreReportedOnceWhicheverReadMeetsThem) {
 }
 
 TEST(MalformedTable, ARecordReadAgainAfterLeavingTheCacheIsNotReportedAgain) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("t"), {{"text", 'C', 200, 0}, {"n", 'N', 4, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("t"));
+  Table::create(files, "t", {{"text", 'C', 200, 0}, {"n", 'N', 4, 0}}, errors);
+  Table t(errors, files);
+  t.open("t");
   for (int i = 0; i < 300; ++i) {
     t.append_blank();
     t.set_text("text", std::string(200, 'x'));
   }
   t.close();
   ASSERT_TRUE(errors.seen.empty()) << errors.messages();
-  std::string bytes = dir.read("t.dbf");
+  std::string bytes = files.read("t.dbf");
   for (std::size_t r = 0; r < 300; ++r) bytes.replace(97 + r * 205 + 201, 4, "  ab");
-  dir.write("t.dbf", bytes);
+  files.write("t.dbf", bytes);
 
   const std::size_t saved = record_cache_limit();
   set_record_cache_limit(16 * 1024);  // some 50 records
-  t.open(dir.file("t"));
+  t.open("t");
   for (int pass = 0; pass < 2; ++pass)
     for (t.go_top(); !t.eof(); t.skip()) t.number("n");
   t.close();

@@ -2,12 +2,9 @@
 #include "platform/workspace.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -19,8 +16,8 @@
 #include "tests/support/fault_file_system.h"
 #include "tests/support/file_checks.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/numbered.h"
-#include "tests/support/temp_dir.h"
 
 using namespace patmap::platform;
 using namespace patmap::testing;
@@ -87,10 +84,10 @@ const std::vector<Row> kTiRows = {{"nr", "c", 10, -1},     {"patnr", "c", 15, -1
                                   {"city", "c", 60, -1},   {"zip", "c", 20, -1},   {"country", "c", 60, -1}};
 
 // Makes a table from structure rows, the way the program does.
-void make_table(const TempDir& dir, Table& t, const std::string& name, const std::vector<Row>& rows) {
-  t.create_structure(dir.file("temp"));
+void make_table(Table& t, const std::string& name, const std::vector<Row>& rows) {
+  t.create_structure("temp");
   write_rows(t, rows);
-  t.create_from_structure(dir.file(name));
+  t.create_from_structure(name);
 }
 
 }  // namespace
@@ -98,16 +95,16 @@ void make_table(const TempDir& dir, Table& t, const std::string& name, const std
 // --- files ---------------------------------------------------------------------
 
 TEST(TableFiles, StructureTableAndCreatedTablesAreDbaseThreeFiles) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
   // Every header the table writes, when it creates a file and when it counts
   // new records, carries the clock's day: years since 1900, month, day.
   FixedClock clock({2031, 12, 25});
   const std::string date = "\x83\x0c\x19";
-  Table t(errors, FileSystem::posix(), clock);
-  t.create_structure(dir.file("temp"));
+  Table t(errors, files, clock);
+  t.create_structure("temp");
   EXPECT_EQ(
-      dir.read("temp.dbf"),
+      files.read("temp.dbf"),
       dbf_bytes(
           0x03,
           {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
@@ -115,28 +112,28 @@ TEST(TableFiles, StructureTableAndCreatedTablesAreDbaseThreeFiles) {
   write_rows(t, {{"line", "c", 10, 30}});
   t.flush();
   EXPECT_EQ(
-      dir.read("temp.dbf"),
+      files.read("temp.dbf"),
       dbf_bytes(
           0x03,
           {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
           19, {" line      c 10  30"}, date));
-  t.create_from_structure(dir.file("data"));
+  t.create_from_structure("data");
   ASSERT_TRUE(t.is_open());
-  EXPECT_EQ(t.name(), dir.file("data"));
+  EXPECT_EQ(t.name(), "data");
   // The 7690-wide field keeps the high byte of its width in the decimals byte.
-  EXPECT_EQ(dir.read("data.dbf"), dbf_bytes(0x03, {{"LINE", 'C', 10, 30}}, 7691, {}, date));
+  EXPECT_EQ(files.read("data.dbf"), dbf_bytes(0x03, {{"LINE", 'C', 10, 30}}, 7691, {}, date));
   EXPECT_EQ(t.field(0).width, 7690);
-  EXPECT_FALSE(dir.exists("data.dbt"));
+  EXPECT_FALSE(files.exists("data.dbt"));
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
 TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  dir.write("ti.dbt", std::string(5000, 'x'));  // left by an earlier run; only ti.dbf was erased
-  Table t(errors, FileSystem::posix());
-  make_table(dir, t, "ti", kTiRows);
-  std::string ti = dir.read("ti.dbf");
+  files.write("ti.dbt", std::string(5000, 'x'));  // left by an earlier run; only ti.dbf was erased
+  Table t(errors, files);
+  make_table(t, "ti", kTiRows);
+  std::string ti = files.read("ti.dbf");
   EXPECT_EQ(without_date(ti), dbf_bytes(0x83,
                                         {{"NR", 'C', 10, 0},
                                          {"PATNR", 'C', 15, 0},
@@ -154,7 +151,7 @@ TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
                                          {"ZIP", 'C', 20, 0},
                                          {"COUNTRY", 'C', 60, 0}},
                                         764, {}));
-  EXPECT_EQ(dir.read("ti.dbt"), "\x01\0\0\0"s);
+  EXPECT_EQ(files.read("ti.dbt"), "\x01\0\0\0"s);
 
   // The first abstract of 600 characters stands at byte 512, 0x1A at 1112; the header then names block 3.
   std::string abstract(600, 'a');
@@ -169,7 +166,7 @@ TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
   t.append_blank();
   t.set_memo("abs", "cut\0here"s);  // stored up to the NUL
   t.close();
-  std::string dbt = dir.read("ti.dbt");
+  std::string dbt = files.read("ti.dbt");
   ASSERT_EQ(dbt.size(), 3u * 512 + 512 + 4);
   EXPECT_EQ(le32_at(dbt, 0), 5u);
   EXPECT_EQ(dbt.substr(512, 600), abstract);
@@ -178,7 +175,7 @@ TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
   EXPECT_EQ(dbt.substr(1536, 512), std::string(511, 'b') + "\x1A");
   EXPECT_EQ(dbt.substr(2048), "cut\x1A");
 
-  ti = dir.read("ti.dbf");
+  ti = files.read("ti.dbf");
   const std::size_t header = 32 * 16 + 1, abs_offset = 1 + 10 + 15 + 254 + 4 + 40;
   EXPECT_EQ(ti.substr(header + abs_offset, 10), "         1");
   EXPECT_EQ(ti.substr(header + 764 + abs_offset, 10), "         3");
@@ -187,7 +184,7 @@ TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
   EXPECT_EQ(ti.size(), header + 4 * 764 + 1);
   EXPECT_EQ(ti.back(), '\x1A');
 
-  t.open(dir.file("ti"));
+  t.open("ti");
   EXPECT_EQ(t.text("abs"), abstract);
   t.skip();
   EXPECT_EQ(t.text("abs"), std::string(511, 'b'));
@@ -199,33 +196,33 @@ TEST(TableFiles, TableWithMemoGetsANewMemoFileReplacingTheOldOne) {
   t.set_memo("abs", "again");
   EXPECT_EQ(t.text("abs"), "again");
   t.close();
-  EXPECT_EQ(le32_at(dir.read("ti.dbt"), 0), 6u);
+  EXPECT_EQ(le32_at(files.read("ti.dbt"), 0), 6u);
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
 TEST(TableFiles, StructureRowsGiveTypesWidthsAndNames) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table t(errors, FileSystem::posix());
-  make_table(dir, t, "words",
+  Table t(errors, files);
+  make_table(t, "words",
              {{"word", "c", 80, -1},
               {"varname", "C", 10, -1},
               {"patcount", "n", 6, 0},
               {"wordcount", "n", 6, 0},
               {"fwordcount", "N", 10, 5},
               {"fullref", "m", 99, 7}});
-  EXPECT_EQ(without_date(dir.read("words.dbf")), dbf_bytes(0x83,
-                                                           {{"WORD", 'C', 80, 0},
-                                                            {"VARNAME", 'C', 10, 0},
-                                                            {"PATCOUNT", 'N', 6, 0},
-                                                            {"WORDCOUNT", 'N', 6, 0},
-                                                            {"FWORDCOUNT", 'N', 10, 5},
-                                                            {"FULLREF", 'M', 10, 0}},
-                                                           1 + 80 + 10 + 6 + 6 + 10 + 10, {}));
+  EXPECT_EQ(without_date(files.read("words.dbf")), dbf_bytes(0x83,
+                                                             {{"WORD", 'C', 80, 0},
+                                                              {"VARNAME", 'C', 10, 0},
+                                                              {"PATCOUNT", 'N', 6, 0},
+                                                              {"WORDCOUNT", 'N', 6, 0},
+                                                              {"FWORDCOUNT", 'N', 10, 5},
+                                                              {"FULLREF", 'M', 10, 0}},
+                                                             1 + 80 + 10 + 6 + 6 + 10 + 10, {}));
   // A bad row is reported and left out.
-  t.create_structure(dir.file("temp"));
+  t.create_structure("temp");
   write_rows(t, {{"a", "c", 5, -1}, {"b", "x", 5, -1}, {"c", "c", 0, -1}});
-  t.create_from_structure(dir.file("bad"));
+  t.create_from_structure("bad");
   ASSERT_EQ(errors.seen.size(), 2u) << errors.messages();
   EXPECT_NE(errors.seen[0].subject.find("temp.dbf, record 2"), std::string::npos);
   EXPECT_NE(errors.seen[1].subject.find("temp.dbf, record 3"), std::string::npos);
@@ -236,11 +233,11 @@ TEST(TableFiles, StructureRowsGiveTypesWidthsAndNames) {
 // --- values --------------------------------------------------------------------
 
 TEST(TableValues, TextsArePaddedAndTooWideTextsAreCutAfterTheError) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("t"), {{"nr", 'C', 10, 0}, {"name", 'C', 5, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("t"));
+  Table::create(files, "t", {{"nr", 'C', 10, 0}, {"name", 'C', 5, 0}}, errors);
+  Table t(errors, files);
+  t.open("t");
   t.append_blank();
   t.set_text("NR", "n1");
   t.set_text("name", "abc       ");  // blanks past the width are dropped silently
@@ -251,18 +248,17 @@ TEST(TableValues, TextsArePaddedAndTooWideTextsAreCutAfterTheError) {
   ASSERT_EQ(errors.seen.size(), 1u);
   EXPECT_EQ(errors.seen[0].message, "value too wide for its field");
   // The record and the value, so that the user can find where it came from.
-  EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", record 1, field NAME: \"abcdefg\"");
+  EXPECT_EQ(errors.seen[0].subject, "t.dbf, record 1, field NAME: \"abcdefg\"");
   EXPECT_EQ(t.text("name"), "abcde");
   t.append_blank();
   t.set_text("name", "a\tb\rcdef" + std::string(100, 'x') + "   ");
   ASSERT_EQ(errors.seen.size(), 2u);
-  EXPECT_EQ(errors.seen[1].subject,
-            dir.file("t.dbf") + ", record 2, field NAME: \"a\\x09b\\x0Dcdef" + std::string(52, 'x') + "...\"");
+  EXPECT_EQ(errors.seen[1].subject, "t.dbf, record 2, field NAME: \"a\\x09b\\x0Dcdef" + std::string(52, 'x') + "...\"");
 
   errors.seen.clear();
   EXPECT_EQ(t.text("nope"), "");
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", field NOPE");
+  EXPECT_EQ(errors.seen[0].subject, "t.dbf, field NOPE");
   EXPECT_EQ(t.field_name(2), "NAME");
   EXPECT_EQ(t.field_name(3), "");
   EXPECT_EQ(t.field_name(0), "");
@@ -271,11 +267,11 @@ TEST(TableValues, TextsArePaddedAndTooWideTextsAreCutAfterTheError) {
 }
 
 TEST(TableValues, NumbersAreStoredRoundedAndTooWideNumbersLeaveTheFieldBlank) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("t"), {{"fwordcount", 'N', 10, 5}, {"year", 'N', 4, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("t"));
+  Table::create(files, "t", {{"fwordcount", 'N', 10, 5}, {"year", 'N', 4, 0}}, errors);
+  Table t(errors, files);
+  t.open("t");
   t.append_blank();
   EXPECT_EQ(t.number("year"), 0);  // blank reads as 0
   EXPECT_EQ(t.text("year"), "    ");
@@ -290,7 +286,7 @@ TEST(TableValues, NumbersAreStoredRoundedAndTooWideNumbersLeaveTheFieldBlank) {
   t.set_number("year", 10000);
   ASSERT_EQ(errors.seen.size(), 1u);
   EXPECT_EQ(errors.seen[0].message, "value too wide for its field");
-  EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", record 1, field YEAR: 10000");
+  EXPECT_EQ(errors.seen[0].subject, "t.dbf, record 1, field YEAR: 10000");
   EXPECT_EQ(t.text("year"), "    ");
   // The number as the field would hold it, at its decimals; one without
   // such a rendering in exponent form.
@@ -309,7 +305,7 @@ TEST(TableValues, NumbersAreStoredRoundedAndTooWideNumbersLeaveTheFieldBlank) {
     errors.seen.clear();
     t.set_number(n.field, n.value);
     ASSERT_EQ(errors.seen.size(), 1u) << n.shown;
-    EXPECT_EQ(errors.seen[0].subject, dir.file("t.dbf") + ", record 1, field " + n.field + ": " + n.shown);
+    EXPECT_EQ(errors.seen[0].subject, "t.dbf, record 1, field " + n.field + ": " + n.shown);
   }
   errors.seen.clear();
   // Texts and numbers do not mix.
@@ -320,12 +316,12 @@ TEST(TableValues, NumbersAreStoredRoundedAndTooWideNumbersLeaveTheFieldBlank) {
 }
 
 TEST(TableValues, QuitLeavesTheRecordAsItWas) {
-  TempDir dir;
+  MemoryFileSystem files;
   QuittingErrors quit;
-  Table::create(FileSystem::posix(), dir.file("t"), {{"nr", 'C', 3, 0}, {"n", 'N', 2, 0}}, quit);
+  Table::create(files, "t", {{"nr", 'C', 3, 0}, {"n", 'N', 2, 0}}, quit);
   {
-    Table t(quit, FileSystem::posix());
-    t.open(dir.file("t"));
+    Table t(quit, files);
+    t.open("t");
     t.append_blank();
     t.set_text("nr", "abc");
     t.set_number("n", 5);
@@ -334,7 +330,7 @@ TEST(TableValues, QuitLeavesTheRecordAsItWas) {
     EXPECT_EQ(t.text("nr"), "abc");
     EXPECT_EQ(t.text("n"), " 5");
   }
-  EXPECT_EQ(without_date(dir.read("t.dbf")), dbf_bytes(0x03, {{"NR", 'C', 3, 0}, {"N", 'N', 2, 0}}, 6, {" abc 5"}));
+  EXPECT_EQ(without_date(files.read("t.dbf")), dbf_bytes(0x03, {{"NR", 'C', 3, 0}, {"N", 'N', 2, 0}}, 6, {" abc 5"}));
 }
 
 // A record that cannot be read is asked about, and never changed or packed
@@ -353,11 +349,11 @@ TEST(TableValues, ARecordThatCannotBeReadIsNeverWrittenBackAsABlank) {
        }},
   };
   for (const Case& c : cases) {
-    CurrentTempDir dir;
+    MemoryFileSystem files;
     FailingErrors no_errors;
-    Table::create(FileSystem::posix(), "t", {{"nr", 'C', 3, 0}, {"n", 'N', 2, 0}}, no_errors);
+    Table::create(files, "t", {{"nr", 'C', 3, 0}, {"n", 'N', 2, 0}}, no_errors);
     {
-      Table t(no_errors, FileSystem::posix());
+      Table t(no_errors, files);
       t.open("t");
       for (const char* nr : {"abc", "def"}) {
         t.append_blank();
@@ -365,8 +361,8 @@ TEST(TableValues, ARecordThatCannotBeReadIsNeverWrittenBackAsABlank) {
         t.set_number("n", 5);
       }
     }
-    const std::string before = dir.read("t.dbf");
-    FaultInjectingFileSystem disk(FileSystem::posix());
+    const std::string before = files.read("t.dbf");
+    FaultInjectingFileSystem disk(files);
     disk.fail(FsCall::kRead, 3, EIO, /*sticky=*/true);  // the header's two reads go well
     RecordingErrors errors;
     {
@@ -376,18 +372,18 @@ TEST(TableValues, ARecordThatCannotBeReadIsNeverWrittenBackAsABlank) {
     }
     ASSERT_FALSE(errors.seen.empty()) << c.what;
     EXPECT_EQ(errors.seen[0].message, "the table file cannot be read") << c.what;
-    EXPECT_EQ(without_date(dir.read("t.dbf")), without_date(before)) << c.what;
+    EXPECT_EQ(without_date(files.read("t.dbf")), without_date(before)) << c.what;
   }
 }
 
 // --- position ------------------------------------------------------------------
 
 TEST(TablePosition, PastTheLastRecordEveryFieldReadsBlank) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("t"), {{"line", 'C', 7690, 0}, {"n", 'N', 3, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("t"));
+  Table::create(files, "t", {{"line", 'C', 7690, 0}, {"n", 'N', 3, 0}}, errors);
+  Table t(errors, files);
+  t.open("t");
   EXPECT_TRUE(t.eof());
   EXPECT_EQ(t.recno(), 1);
   for (int i = 1; i <= 3; ++i) {
@@ -427,11 +423,11 @@ TEST(TablePosition, PastTheLastRecordEveryFieldReadsBlank) {
 }
 
 TEST(TablePosition, FilterIsRespectedByMovesSearchesAndSumButNotByGoTo) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("t"), {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("t"));
+  Table::create(files, "t", {{"ipc", 'C', 5, 0}, {"count", 'N', 4, 0}}, errors);
+  Table t(errors, files);
+  t.open("t");
   const char* codes[] = {"A01", "A01B", "B62", "C07D", "C07"};
   for (int i = 0; i < 5; ++i) {
     t.append_blank();
@@ -477,63 +473,63 @@ TEST(TablePosition, FilterIsRespectedByMovesSearchesAndSumButNotByGoTo) {
 // --- delete and pack -----------------------------------------------------------
 
 TEST(TablePack, PackKeepsTheOrderOfTheRecordsLeft) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("t"), {{"v", 'C', 4, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("t"));
+  Table::create(files, "t", {{"v", 'C', 4, 0}}, errors);
+  Table t(errors, files);
+  t.open("t");
   for (int i = 1; i <= 5; ++i) {
     t.append_blank();
     t.set_text("v", numbered("r", i));
   }
   t.close();
-  t.open(dir.file("t"));
+  t.open("t");
   // Delete records 2 and 4 by hand in the file: a deletion flag of "*".
   t.close();
-  std::string bytes = dir.read("t.dbf");
+  std::string bytes = files.read("t.dbf");
   bytes[65 + 5] = '*';  // records of 5 bytes after a header of 65
   bytes[65 + 15] = '*';
-  dir.write("t.dbf", bytes);
-  t.open(dir.file("t"));
+  files.write("t.dbf", bytes);
+  t.open("t");
   t.pack();
   EXPECT_EQ(t.record_count(), 3);
   EXPECT_EQ(t.recno(), 1);
   t.close();
-  EXPECT_EQ(without_date(dir.read("t.dbf")), dbf_bytes(0x03, {{"V", 'C', 4, 0}}, 5, {" r1  ", " r3  ", " r5  "}));
+  EXPECT_EQ(without_date(files.read("t.dbf")), dbf_bytes(0x03, {{"V", 'C', 4, 0}}, 5, {" r1  ", " r3  ", " r5  "}));
 
-  t.open(dir.file("t"));
+  t.open("t");
   t.delete_all();
   t.pack();
   EXPECT_EQ(t.record_count(), 0);
   EXPECT_TRUE(t.eof());
   t.close();
-  EXPECT_EQ(without_date(dir.read("t.dbf")), dbf_bytes(0x03, {{"V", 'C', 4, 0}}, 5, {}));
+  EXPECT_EQ(without_date(files.read("t.dbf")), dbf_bytes(0x03, {{"V", 'C', 4, 0}}, 5, {}));
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
 TEST(TablePack, AnEmptiedLineTableWritesNoRecords) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table t(errors, FileSystem::posix());
-  make_table(dir, t, "data", {{"line", "c", 10, 30}});
+  Table t(errors, files);
+  make_table(t, "data", {{"line", "c", 10, 30}});
   std::string page;
   for (int i = 0; i < 1000; ++i) page += numbered("line ", i, "\r\n");
-  dir.write("p1.txt", page);
+  files.write("p1.txt", page);
   const auto header = 32 * 2 + 1;
   for (int pass = 0; pass < 3; ++pass) {
     t.delete_all();
     t.pack();
-    t.import_text(dir.file("p1.txt"));
+    t.import_text("p1.txt");
     EXPECT_EQ(t.record_count(), 1000);
     // Nothing of the 1000 records of 7691 bytes has reached the disk.
-    EXPECT_LE(std::filesystem::file_size(dir.file("data.dbf")), static_cast<std::uintmax_t>(header + 1));
+    EXPECT_LE(files.read("data.dbf").size(), static_cast<std::size_t>(header + 1));
   }
   t.go_to(1000);
   EXPECT_EQ(t.text_view("line"), "line 999");
   t.delete_all();
   t.pack();
   t.close();
-  EXPECT_EQ(without_date(dir.read("data.dbf")), dbf_bytes(0x03, {{"LINE", 'C', 10, 30}}, 7691, {}));
+  EXPECT_EQ(without_date(files.read("data.dbf")), dbf_bytes(0x03, {{"LINE", 'C', 10, 30}}, 7691, {}));
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
@@ -547,11 +543,11 @@ TEST(TablePowerCut, AWriteBackIsDurableAndEveryCutInItLeavesASoundTable) {
   for (long n = 1;; ++n) {
     for (const bool torn : {false, true}) {
       const std::string where = numbered("sync ", n, torn ? ", torn" : "");
-      CurrentTempDir dir;
+      MemoryFileSystem files;
       RecordingErrors errors;
-      Table::create(FileSystem::posix(), "t", {{"k", 'C', 200, 0}, {"m", 'M', 10, 0}}, errors);
+      Table::create(files, "t", {{"k", 'C', 200, 0}, {"m", 'M', 10, 0}}, errors);
       {
-        Table t(errors, FileSystem::posix());
+        Table t(errors, files);
         t.open("t");
         for (int i = 1; i <= 3; ++i) {
           t.append_blank();
@@ -560,7 +556,7 @@ TEST(TablePowerCut, AWriteBackIsDurableAndEveryCutInItLeavesASoundTable) {
         }
         t.create_index("k", "k", false);
       }
-      patmap::testing::FaultInjectingFileSystem disk(FileSystem::posix());
+      patmap::testing::FaultInjectingFileSystem disk(files);
       disk.cut_power_at_sync(n, torn);
       bool cut_in_write_back = false;
       {
@@ -577,9 +573,9 @@ TEST(TablePowerCut, AWriteBackIsDurableAndEveryCutInItLeavesASoundTable) {
         disk.cut_power_now();
       }
       disk.leave_what_the_cut_left();
-      EXPECT_EQ(patmap::testing::unsound_files(dir.path()), std::vector<std::string>{}) << where;
-      Table t(errors, FileSystem::posix());
-      t.open("t", std::filesystem::exists("k.idx") ? std::vector<std::string>{"k"} : std::vector<std::string>{});
+      EXPECT_EQ(patmap::testing::unsound_files(files), std::vector<std::string>{}) << where;
+      Table t(errors, files);
+      t.open("t", files.exists("k.idx") ? std::vector<std::string>{"k"} : std::vector<std::string>{});
       if (!cut_in_write_back) {
         EXPECT_EQ(t.record_count(), 40);
         t.go_to(40);
@@ -596,12 +592,11 @@ TEST(TablePowerCut, AWriteBackIsDurableAndEveryCutInItLeavesASoundTable) {
 // --- copies --------------------------------------------------------------------
 
 TEST(TableCopy, CopyToWritesEveryAdmittedRecordWithItsMemo) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("lit"),
-                {{"nr", 'C', 10, 0}, {"fullref", 'M', 10, 0}, {"refnr", 'N', 10, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("lit"));
+  Table::create(files, "lit", {{"nr", 'C', 10, 0}, {"fullref", 'M', 10, 0}, {"refnr", 'N', 10, 0}}, errors);
+  Table t(errors, files);
+  t.open("lit");
   t.append_blank();
   t.set_text("nr", "n1");
   t.set_memo("fullref", std::string(700, 'x'));
@@ -614,9 +609,9 @@ TEST(TableCopy, CopyToWritesEveryAdmittedRecordWithItsMemo) {
   t.set_memo("fullref", "first text");
   t.set_memo("fullref", "third");  // the earlier text stays unused in the memo file
   t.set_number("refnr", 3);
-  t.copy_to(dir.file("copy"));
+  t.copy_to("copy");
   t.set_filter([](const Table& r) { return r.text_view("nr") != "n1"; });
-  t.copy_to(dir.file("part"));
+  t.copy_to("part");
   t.close();
 
   const std::vector<Desc> fields = {{"NR", 'C', 10, 0}, {"FULLREF", 'M', 10, 0}, {"REFNR", 'N', 10, 0}};
@@ -626,29 +621,29 @@ TEST(TableCopy, CopyToWritesEveryAdmittedRecordWithItsMemo) {
     nr.resize(10, ' ');
     return flag + nr + (block ? right(std::to_string(block)) : std::string(10, ' ')) + right(std::to_string(refnr));
   };
-  EXPECT_EQ(without_date(dir.read("copy.dbf")),
+  EXPECT_EQ(without_date(files.read("copy.dbf")),
             dbf_bytes(0x83, fields, 31, {row(" ", "n1", 1, 1), row(" ", "n2", 0, 2), row(" ", "n3", 3, 3)}));
-  std::string dbt = dir.read("copy.dbt");
+  std::string dbt = files.read("copy.dbt");
   EXPECT_EQ(le32_at(dbt, 0), 4u);
   EXPECT_EQ(dbt.substr(512, 701), std::string(700, 'x') + "\x1A");
   EXPECT_EQ(dbt.substr(1536), "third\x1A");
-  EXPECT_EQ(without_date(dir.read("part.dbf")),
+  EXPECT_EQ(without_date(files.read("part.dbf")),
             dbf_bytes(0x83, fields, 31, {row(" ", "n2", 0, 2), row(" ", "n3", 1, 3)}));
-  EXPECT_EQ(dir.read("part.dbt"), "\x02\0\0\0"s + std::string(508, '\0') + "third\x1A");
+  EXPECT_EQ(files.read("part.dbt"), "\x02\0\0\0"s + std::string(508, '\0') + "third\x1A");
 
-  t.open(dir.file("part"));
+  t.open("part");
   t.go_to(2);
   EXPECT_EQ(t.text("fullref"), "third");
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
 TEST(TableCopy, DelimitedCopyQuotesTextsAndTrimsNumbers) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("vos"),
-                {{"id", 'N', 3, 0}, {"label", 'C', 12, 0}, {"x", 'N', 6, 2}, {"weight", 'N', 6, 2}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("vos"));
+  Table::create(files, "vos", {{"id", 'N', 3, 0}, {"label", 'C', 12, 0}, {"x", 'N', 6, 2}, {"weight", 'N', 6, 2}},
+                errors);
+  Table t(errors, files);
+  t.open("vos");
   struct R {
     int id;
     const char* label;
@@ -661,40 +656,40 @@ TEST(TableCopy, DelimitedCopyQuotesTextsAndTrimsNumbers) {
     t.set_number("x", r.x);
     t.set_number("weight", r.w);
   }
-  t.copy_delimited(dir.file("temp.txt"), {"id", "label", "x", "weight"});
-  EXPECT_EQ(dir.read("temp.txt"), "1,\"Alpha\",0.50,1.11\r\n2,\"\",-1.00,0.05\r\n123,\"a \"q\", b\",2.00,0.00\r\n");
+  t.copy_delimited("temp.txt", {"id", "label", "x", "weight"});
+  EXPECT_EQ(files.read("temp.txt"), "1,\"Alpha\",0.50,1.11\r\n2,\"\",-1.00,0.05\r\n123,\"a \"q\", b\",2.00,0.00\r\n");
   t.set_filter([](const Table& r) { return r.number("id") > 1; });
-  t.copy_delimited(dir.file("temp.txt"), {"label", "ID"});
-  EXPECT_EQ(dir.read("temp.txt"), "\"\",2\r\n\"a \"q\", b\",123\r\n");
+  t.copy_delimited("temp.txt", {"label", "ID"});
+  EXPECT_EQ(files.read("temp.txt"), "\"\",2\r\n\"a \"q\", b\",123\r\n");
   t.set_filter([](const Table&) { return false; });
-  t.copy_delimited(dir.file("temp.txt"), {"id"});
-  EXPECT_EQ(dir.read("temp.txt"), "");
+  t.copy_delimited("temp.txt", {"id"});
+  EXPECT_EQ(files.read("temp.txt"), "");
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
 TEST(TableCopy, DelimitedCopyRendersNumbersWhateverTheirStoredShape) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("odd"), {{"x", 'N', 6, 2}}, errors);
+  Table::create(files, "odd", {{"x", 'N', 6, 2}}, errors);
   {
-    Table t(errors, FileSystem::posix());
-    t.open(dir.file("odd"));
+    Table t(errors, files);
+    t.open("odd");
     for (int i = 0; i < 4; ++i) t.append_blank();
     t.close();
   }
   // Other tools store numbers left-aligned, with a plus sign, too wide for the
   // field's decimals, or leave them blank.
-  std::string bytes = dir.read("odd.dbf");
+  std::string bytes = files.read("odd.dbf");
   const std::size_t header = 32 * 2 + 1, record = 7;
   bytes.replace(header + 1, 6, "1.5   ");
   bytes.replace(header + record + 1, 6, " +2.00");
   bytes.replace(header + 2 * record + 1, 6, "      ");
   bytes.replace(header + 3 * record + 1, 6, "1e10  ");
-  dir.write("odd.dbf", bytes);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("odd"));
-  t.copy_delimited(dir.file("temp.txt"), {"x"});
-  EXPECT_EQ(dir.read("temp.txt"), "1.50\r\n2.00\r\n0.00\r\n10000000000.00\r\n");
+  files.write("odd.dbf", bytes);
+  Table t(errors, files);
+  t.open("odd");
+  t.copy_delimited("temp.txt", {"x"});
+  EXPECT_EQ(files.read("temp.txt"), "1.50\r\n2.00\r\n0.00\r\n10000000000.00\r\n");
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
@@ -729,13 +724,13 @@ TEST(TableImport, LinesBecomeRecordsByThePieceRules) {
        {x7690, x7690, std::string(20000 - 2 * 8715, 'x'), "z"}},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    MemoryFileSystem files;
     RecordingErrors errors;
-    Table::create(FileSystem::posix(), dir.file("data"), {{"line", 'C', 7690, 0}}, errors);
-    dir.write("p.txt", c.input);
-    Table t(errors, FileSystem::posix());
-    t.open(dir.file("data"));
-    t.import_text(dir.file("p.txt"));
+    Table::create(files, "data", {{"line", 'C', 7690, 0}}, errors);
+    files.write("p.txt", c.input);
+    Table t(errors, files);
+    t.open("data");
+    t.import_text("p.txt");
     std::vector<std::string> got;
     for (t.go_top(); !t.eof(); t.skip()) got.emplace_back(t.text_view("line"));
     EXPECT_EQ(got, c.lines) << c.what;
@@ -744,14 +739,14 @@ TEST(TableImport, LinesBecomeRecordsByThePieceRules) {
 }
 
 TEST(TableImport, AMissingFileIsReportedAndAppendsNothing) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("data"), {{"line", 'C', 20, 0}}, errors);
-  Table t(errors, FileSystem::posix());
-  t.open(dir.file("data"));
-  t.import_text(dir.file("p9.txt"));
+  Table::create(files, "data", {{"line", 'C', 20, 0}}, errors);
+  Table t(errors, files);
+  t.open("data");
+  t.import_text("p9.txt");
   ASSERT_EQ(errors.seen.size(), 1u);
-  EXPECT_EQ(errors.seen[0].subject, dir.file("p9.txt") + " (No such file or directory)");
+  EXPECT_EQ(errors.seen[0].subject, "p9.txt (No such file or directory)");
   EXPECT_EQ(t.record_count(), 0);
 }
 
@@ -760,14 +755,13 @@ TEST(TableImport, AMissingFileIsReportedAndAppendsNothing) {
 TEST(TableCache, ABoundedCacheWritesTheSameFile) {
   // The same work with a cache far too small for the table and with the
   // normal one gives the same file and the same values.
-  auto run = [](const TempDir& dir, std::size_t limit) {
+  auto run = [](MemoryFileSystem& files, std::size_t limit) {
     std::size_t saved = record_cache_limit();
     set_record_cache_limit(limit);
     RecordingErrors errors;
-    Table::create(FileSystem::posix(), dir.file("t"), {{"nr", 'C', 10, 0}, {"text", 'C', 300, 0}, {"n", 'N', 6, 0}},
-                  errors);
-    Table t(errors, FileSystem::posix());
-    t.open(dir.file("t"));
+    Table::create(files, "t", {{"nr", 'C', 10, 0}, {"text", 'C', 300, 0}, {"n", 'N', 6, 0}}, errors);
+    Table t(errors, files);
+    t.open("t");
     std::int64_t peak = 0;
     for (int i = 1; i <= 3000; ++i) {
       t.append_blank();
@@ -776,12 +770,12 @@ TEST(TableCache, ABoundedCacheWritesTheSameFile) {
         t.set_text("text", std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26)));
       t.set_number("n", i);
       if (i == 400 && limit < 65536) {  // the small cache has had to write records back already
-        EXPECT_GT(std::filesystem::file_size(dir.file("t.dbf")), 32u * 4 + 2 + 100u * 317);
+        EXPECT_GT(files.read("t.dbf").size(), 32u * 4 + 2 + 100u * 317);
       }
       if (i % 500 == 0) t.flush();
     }
     t.close();
-    t.open(dir.file("t"));
+    t.open("t");
     t.replace_all([](Table& r) { r.set_number("n", r.number("n") * 2); },
                   [](const Table& r) { return static_cast<int>(r.number("n")) % 7 == 0; });
     t.go_to(1234);
@@ -795,24 +789,24 @@ TEST(TableCache, ABoundedCacheWritesTheSameFile) {
     set_record_cache_limit(saved);
     EXPECT_TRUE(errors.seen.empty()) << errors.messages();
     EXPECT_EQ(peak, 3000);
-    return dir.read("t.dbf");
+    return files.read("t.dbf");
   };
-  TempDir small, normal;
+  MemoryFileSystem small, normal;
   std::string a = run(small, 8 * 1024), b = run(normal, record_cache_limit());
   EXPECT_EQ(without_date(a), without_date(b));
   EXPECT_EQ(a.size(), 32u * 4 + 1 + 3000u * 317 + 1);
 }
 
 TEST(TableCache, TheCachesOfAllOpenTablesShareOneBound) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
   const std::size_t saved = record_cache_limit(), limit = 256 * 1024;
   set_record_cache_limit(limit);
   {
-    Table a(errors, FileSystem::posix()), b(errors, FileSystem::posix());
+    Table a(errors, files), b(errors, files);
     for (auto [t, name] : {std::pair{&a, "a"}, std::pair{&b, "b"}}) {
-      Table::create(FileSystem::posix(), dir.file(name), {{"nr", 'C', 10, 0}, {"text", 'C', 400, 0}}, errors);
-      t->open(dir.file(name));
+      Table::create(files, name, {{"nr", 'C', 10, 0}, {"text", 'C', 400, 0}}, errors);
+      t->open(name);
     }
     std::size_t peak = 0;
     for (int i = 0; i < 4000; ++i) {
@@ -834,52 +828,48 @@ TEST(TableCache, TheCachesOfAllOpenTablesShareOneBound) {
 }
 
 TEST(TableCache, AUsersTableIsNeverWrittenByReadingIt) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Table::create(FileSystem::posix(), dir.file("ipc"), {{"ipc", 'C', 4, 0}, {"count", 'N', 5, 0}}, errors);
+  Table::create(files, "ipc", {{"ipc", 'C', 4, 0}, {"count", 'N', 5, 0}}, errors);
   {
-    Table t(errors, FileSystem::posix());
-    t.open(dir.file("ipc"));
+    Table t(errors, files);
+    t.open("ipc");
     t.append_blank();
     t.set_text("ipc", "A01");
   }
-  std::string before = dir.read("ipc.dbf");
-  const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-  std::filesystem::last_write_time(dir.file("ipc.dbf"), long_ago);
-  ::chmod(dir.file("ipc.dbf").c_str(), 0444);
+  std::string before = files.read("ipc.dbf");
+  files.set_read_only("ipc.dbf");
+  const std::uint64_t written = files.modified("ipc.dbf");
   {
-    Table t(errors, FileSystem::posix());
-    t.open(dir.file("ipc"));
+    Table t(errors, files);
+    t.open("ipc");
     ASSERT_TRUE(t.is_open());
     EXPECT_EQ(t.text("ipc"), "A01 ");
     t.set_filter([](const Table& r) { return r.text_view("ipc").size() == 3; });
     EXPECT_EQ(t.sum("count"), 0);
-    t.copy_to(dir.file("vos"));
+    t.copy_to("vos");
     t.close();
   }
-  EXPECT_EQ(dir.read("ipc.dbf"), before);
-  EXPECT_EQ(std::filesystem::last_write_time(dir.file("ipc.dbf")), long_ago);
+  EXPECT_EQ(files.read("ipc.dbf"), before);
+  EXPECT_EQ(files.modified("ipc.dbf"), written);
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
-  ::chmod(dir.file("ipc.dbf").c_str(), 0644);
 }
 
 TEST(TableBreak, AppendBlankStopsAtCtrlCBeforeAppending) {
   EXPECT_EXIT(
       {
         int status = 3;
-        {  // gone before the exit, which would not remove the folder
-          TempDir dir;
-          RecordingErrors errors;  // the child's status tells of an error: a failure here would not be seen
-          Table::create(FileSystem::posix(), dir.file("t"), {{"a", 'C', 1, 0}}, errors);
-          Table t(errors, FileSystem::posix());
-          t.open(dir.file("t"));
+        MemoryFileSystem files;
+        RecordingErrors errors;  // the child's status tells of an error: a failure here would not be seen
+        Table::create(files, "t", {{"a", 'C', 1, 0}}, errors);
+        Table t(errors, files);
+        t.open("t");
+        t.append_blank();
+        request_break();
+        try {
           t.append_blank();
-          request_break();
-          try {
-            t.append_blank();
-          } catch (const RunEnded& e) {
-            status = e.status() == 130 && t.record_count() == 1 && errors.seen.empty() ? 0 : 2;
-          }
+        } catch (const RunEnded& e) {
+          status = e.status() == 130 && t.record_count() == 1 && errors.seen.empty() ? 0 : 2;
         }
         std::exit(status);
       },
@@ -889,19 +879,19 @@ TEST(TableBreak, AppendBlankStopsAtCtrlCBeforeAppending) {
 // --- work areas ----------------------------------------------------------------
 
 TEST(Workspace, CloseAllClosesEveryArea) {
-  TempDir dir;
+  MemoryFileSystem files;
   RecordingErrors errors;
-  Workspace ws(errors, FileSystem::posix());
-  Table::create(FileSystem::posix(), dir.file("a"), {{"x", 'C', 2, 0}}, errors);
-  Table::create(FileSystem::posix(), dir.file("b"), {{"y", 'N', 2, 0}}, errors);
-  ws.area(1).open(dir.file("a"));
-  ws.area(16).open(dir.file("b"));
+  Workspace ws(errors, files);
+  Table::create(files, "a", {{"x", 'C', 2, 0}}, errors);
+  Table::create(files, "b", {{"y", 'N', 2, 0}}, errors);
+  ws.area(1).open("a");
+  ws.area(16).open("b");
   ws.area(16).append_blank();
   ws.area(16).set_number("y", 42);
   ws.close_all();
   EXPECT_FALSE(ws.area(1).is_open());
   EXPECT_FALSE(ws.area(16).is_open());
-  EXPECT_EQ(without_date(dir.read("b.dbf")), dbf_bytes(0x03, {{"Y", 'N', 2, 0}}, 3, {" 42"}));
+  EXPECT_EQ(without_date(files.read("b.dbf")), dbf_bytes(0x03, {{"Y", 'N', 2, 0}}, 3, {" 42"}));
   EXPECT_THROW(ws.area(17), std::out_of_range);
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }

@@ -1,7 +1,6 @@
 #include "tests/support/fault_file_system.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "tests/support/temp_dir.h"
 
@@ -97,7 +96,6 @@ constexpr std::size_t kTornBytes = 4096;
 }  // namespace
 
 void FaultInjectingFileSystem::cut_power_at_sync(long n, bool torn) {
-  namespace fs = std::filesystem;
   modelling_ = true;
   cut_at_ = n;
   torn_ = torn;
@@ -105,12 +103,13 @@ void FaultInjectingFileSystem::cut_power_at_sync(long n, bool torn) {
   cut_ = false;
   names_.clear();
   synced_ = {};
-  for (const auto& entry : fs::directory_iterator(fs::current_path())) {
-    if (!entry.is_regular_file()) continue;
+  std::vector<p::FolderEntry> entries;
+  base_.list(&entries);
+  for (const p::FolderEntry& entry : entries) {
+    if (base_.kind(entry.name) != p::EntryKind::kRegular) continue;
     const long id = ++next_id_;
-    const std::string name = entry.path().filename().string();
-    names_[name] = id;
-    synced_.bytes[id] = std::make_shared<const std::string>(read_file(entry.path()));
+    names_[entry.name] = id;
+    synced_.bytes[id] = std::make_shared<const std::string>(read_file(base_, entry.name));
   }
   synced_.names = names_;
 }
@@ -128,7 +127,7 @@ long FaultInjectingFileSystem::id_of(const std::string& path) {
   // Made behind the wrapper's back: taken as it stands, as if synced.
   const long id = ++next_id_;
   names_[path] = id;
-  synced_.bytes[id] = std::make_shared<const std::string>(read_file(path));
+  synced_.bytes[id] = std::make_shared<const std::string>(read_file(base_, path));
   return id;
 }
 
@@ -159,18 +158,16 @@ void FaultInjectingFileSystem::file_synced(long id, const std::string& path, p::
 }
 
 void FaultInjectingFileSystem::leave_what_the_cut_left() const {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> gone;
-  for (const auto& entry : fs::directory_iterator(fs::current_path()))
-    if (!entry.is_directory() && !left_.names.count(entry.path().filename().string())) gone.push_back(entry.path());
-  for (const fs::path& path : gone) fs::remove(path);
+  std::vector<p::FolderEntry> entries;
+  base_.list(&entries);
+  for (const p::FolderEntry& entry : entries)
+    if (base_.kind(entry.name) != p::EntryKind::kFolder && !left_.names.count(entry.name)) base_.erase(entry.name);
   for (const auto& [name, id] : left_.names) {
     auto bytes = left_.bytes.find(id);
     const std::string want = bytes != left_.bytes.end() ? *bytes->second : std::string();
     auto now = names_.find(name);
-    if (now != names_.end() && now->second == id && read_file(name) == want) continue;
-    fs::remove(name);
-    write_file(name, want);
+    if (now != names_.end() && now->second == id && read_file(base_, name) == want) continue;
+    write_file(base_, name, want);  // a new file in the name's place
   }
 }
 

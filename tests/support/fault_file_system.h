@@ -53,9 +53,10 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   void cut_power_at_sync(long n, bool torn = false);
   void cut_power_now();
   bool power_was_cut() const { return cut_; }
-  // Makes the current folder what the cut left: the names synced by then, each
-  // with its file's synced bytes (none for a file never synced); every other
-  // name goes. A file left as it was is not touched (links to it stay).
+  // Makes the current folder of the wrapped file system what the cut left:
+  // the names synced by then, each with its file's synced bytes (none for a
+  // file never synced); every other name goes. A file left as it was is not
+  // touched (links to it stay).
   void leave_what_the_cut_left() const;
 
   platform::Status open_read(const std::string& path, std::unique_ptr<platform::File>* file) override;

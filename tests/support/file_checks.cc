@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "tests/support/bytes.h"
@@ -19,10 +21,10 @@ std::string lower_extension(const fs::path& p) {
   return e;
 }
 
-}  // namespace
+// A file's bytes by name; nullopt when there is no such file.
+using Reader = std::function<std::optional<std::string>(const std::string& name)>;
 
-std::string memo_file_problem(const fs::path& dbt) {
-  const std::string f = read_file(dbt);
+std::string memo_problem(const std::string& f) {
   if (f.size() < 4) return "memo file shorter than its header";
   std::uint64_t next = le32_at(f, 0);
   if (next == 0) next = 1;
@@ -30,8 +32,8 @@ std::string memo_file_problem(const fs::path& dbt) {
   return "";
 }
 
-std::string table_file_problem(const fs::path& dbf) {
-  const std::string f = read_file(dbf);
+// `dbt`: the table's memo file.
+std::string table_problem(const std::string& f, const std::optional<std::string>& dbt) {
   if (f.size() < 32) return "shorter than a table header";
   const std::uint64_t count = le32_at(f, 4), header = le16_at(f, 8), record = le16_at(f, 10);
   if (header < 33 || header > f.size()) return "header length " + std::to_string(header) + " does not fit the file";
@@ -59,10 +61,8 @@ std::string table_file_problem(const fs::path& dbf) {
     if (flag != ' ' && flag != '*') return "record " + std::to_string(r + 1) + " has no deletion flag (a hole)";
   }
   if (!memo_fields.empty()) {
-    fs::path dbt = dbf;
-    dbt.replace_extension(".dbt");
-    if (!fs::exists(dbt)) return "its memo file is missing";
-    const std::string m = read_file(dbt);
+    if (!dbt) return "its memo file is missing";
+    const std::string& m = *dbt;
     if (m.size() < 4) return "its memo file is shorter than its header";
     std::uint64_t next = le32_at(m, 0);
     if (next == 0) next = 1;
@@ -81,8 +81,7 @@ std::string table_file_problem(const fs::path& dbf) {
   return "";
 }
 
-std::string index_file_problem(const fs::path& idx) {
-  const std::string f = read_file(idx);
+std::string index_problem(const std::string& f) {
   if (f.size() < 1024 || f.size() % 512 != 0) return "size " + std::to_string(f.size()) + " is not a whole index";
   if (le32_at(f, 8) != f.size()) return "end-of-file pointer does not match the size";
   const std::size_t k = le16_at(f, 12);
@@ -139,23 +138,59 @@ std::string index_file_problem(const fs::path& idx) {
   return "";
 }
 
-std::vector<std::string> unsound_files(const fs::path& folder, const std::vector<std::string>& inputs) {
+std::string memo_name(const std::string& dbf) { return fs::path(dbf).replace_extension(".dbt").string(); }
+
+// The problems of the files `names`, read through `read`.
+std::vector<std::string> problems_of(const std::vector<std::string>& names, const std::vector<std::string>& inputs,
+                                     const Reader& read) {
   std::vector<std::string> problems;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    if (std::find(inputs.begin(), inputs.end(), entry.path().filename().string()) != inputs.end()) continue;
-    const std::string ext = lower_extension(entry.path());
+  for (const std::string& name : names) {
+    if (std::find(inputs.begin(), inputs.end(), name) != inputs.end()) continue;
+    const std::string ext = lower_extension(name), bytes = read(name).value_or("");
     std::string problem;
     if (ext == ".dbf")
-      problem = table_file_problem(entry.path());
+      problem = table_problem(bytes, read(memo_name(name)));
     else if (ext == ".dbt")
-      problem = memo_file_problem(entry.path());
+      problem = memo_problem(bytes);
     else if (ext == ".idx")
-      problem = index_file_problem(entry.path());
-    if (!problem.empty()) problems.push_back(entry.path().filename().string() + ": " + problem);
+      problem = index_problem(bytes);
+    if (!problem.empty()) problems.push_back(name + ": " + problem);
   }
   std::sort(problems.begin(), problems.end());
   return problems;
+}
+
+}  // namespace
+
+std::string memo_file_problem(const fs::path& dbt) { return memo_problem(read_file(dbt)); }
+
+std::string table_file_problem(const fs::path& dbf) {
+  const fs::path dbt = memo_name(dbf.string());
+  return table_problem(read_file(dbf), fs::exists(dbt) ? std::optional(read_file(dbt)) : std::nullopt);
+}
+
+std::string index_file_problem(const fs::path& idx) { return index_problem(read_file(idx)); }
+
+std::vector<std::string> unsound_files(const fs::path& folder, const std::vector<std::string>& inputs) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  return problems_of(names, inputs, [&folder](const std::string& name) -> std::optional<std::string> {
+    if (!fs::exists(folder / name)) return std::nullopt;
+    return read_file(folder / name);
+  });
+}
+
+std::vector<std::string> unsound_files(platform::FileSystem& files, const std::vector<std::string>& inputs) {
+  std::vector<platform::FolderEntry> entries;
+  if (platform::Status s = files.list(&entries); !s.ok()) return {"the folder cannot be listed" + s.in_parentheses()};
+  std::vector<std::string> names;
+  for (const platform::FolderEntry& entry : entries)
+    if (files.kind(entry.name) == platform::EntryKind::kRegular) names.push_back(entry.name);
+  return problems_of(names, inputs, [&files](const std::string& name) -> std::optional<std::string> {
+    if (!files.exists(name)) return std::nullopt;
+    return read_file(files, name);
+  });
 }
 
 }  // namespace patmap::testing

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace patmap::testing {
 
 // "" when `dbf` is a sound table file: its header and field descriptors agree,
@@ -29,5 +31,7 @@ std::string index_file_problem(const std::filesystem::path& idx);
 // `inputs` (the user's files, checked apart): one line per unsound file.
 std::vector<std::string> unsound_files(const std::filesystem::path& folder,
                                        const std::vector<std::string>& inputs = {});
+// The same for the current folder of `files` (the twin in memory, say).
+std::vector<std::string> unsound_files(platform::FileSystem& files, const std::vector<std::string>& inputs = {});
 
 }  // namespace patmap::testing

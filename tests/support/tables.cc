@@ -9,8 +9,12 @@
 namespace patmap::testing {
 
 std::vector<std::map<std::string, std::string>> read_table(const std::string& path) {
+  return read_table(platform::FileSystem::posix(), path);
+}
+
+std::vector<std::map<std::string, std::string>> read_table(platform::FileSystem& files, const std::string& path) {
   FailingErrors errors;
-  platform::Table table(errors, platform::FileSystem::posix());
+  platform::Table table(errors, files);
   table.open(path);
   std::vector<std::map<std::string, std::string>> rows;
   if (!table.is_open()) {

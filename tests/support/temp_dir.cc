@@ -22,6 +22,22 @@ void write_file(const fs::path& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string read_file(platform::FileSystem& fs, const std::string& path) {
+  std::unique_ptr<platform::File> file;
+  std::int64_t size = 0;
+  if (!fs.open_read(path, &file).ok() || !file->size(&size).ok()) return {};
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t got = 0;
+  if (!file->read_at(0, bytes.data(), bytes.size(), &got).ok()) got = 0;
+  bytes.resize(got);
+  return bytes;
+}
+
+bool write_file(platform::FileSystem& fs, const std::string& path, std::string_view bytes) {
+  std::unique_ptr<platform::File> file;
+  return fs.create(path, &file).ok() && file->write_at(0, bytes).ok();
+}
+
 TempDir::TempDir() {
   std::string name = (fs::temp_directory_path() / "patmap-test-XXXXXX").string();
   if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");

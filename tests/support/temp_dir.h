@@ -6,12 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace patmap::testing {
 
 // The whole file as bytes; "" when it is absent or cannot be read.
 std::string read_file(const std::filesystem::path& path);
 // Makes `path` hold exactly `bytes`.
 void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The same through a FileSystem (the disk, its twin in memory, a wrapper):
+// the whole file `path` as bytes, "" when it cannot be read; and `path` made
+// a new file holding exactly `bytes`, false when that fails.
+std::string read_file(platform::FileSystem& fs, const std::string& path);
+bool write_file(platform::FileSystem& fs, const std::string& path, std::string_view bytes);
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes. The current folder is left alone.
