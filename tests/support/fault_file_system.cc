@@ -56,7 +56,7 @@ class FaultFile : public p::File {
     int error = 0;
     if (fs_.should_fail(FsCall::kWrite, path_, &error)) {
       // A full disk takes what fits: half of the bytes reach the file.
-      base_->write_at(offset, data.substr(0, data.size() / 2));
+      (void)base_->write_at(offset, data.substr(0, data.size() / 2));  // the injected failure is what is told
       return p::Status::failure(error);
     }
     return base_->write_at(offset, data);
