@@ -26,6 +26,19 @@ constexpr std::int64_t kReadAheadBytes = 32 * 1024;
 // Largest batch of consecutive records written with one call.
 constexpr std::size_t kWriteBatchBytes = 1 << 20;
 
+// What the write-back works with: the numbers of the records being written
+// and the bytes of one write. One for all tables, as they are written one at
+// a time; their room is kept from one write-back to the next, so a batch is
+// not built in a string that grows anew every time.
+struct WriteScratch {
+  std::vector<std::int64_t> records;
+  std::string batch;  // at most a batch and a record
+};
+WriteScratch& write_scratch() {
+  static WriteScratch scratch;
+  return scratch;
+}
+
 bool known_type(char t) { return t == 'C' || t == 'N' || t == 'F' || t == 'D' || t == 'L' || t == 'M'; }
 
 std::string trim_record(std::string_view bytes) { return std::string(rtrim_view(bytes)); }
@@ -397,14 +410,17 @@ void DbfFile::evict_if_needed(std::int64_t keep) {
 Status DbfFile::write_dirty() {
   const std::size_t len = static_cast<std::size_t>(layout_.record_length);
   Status failure;
-  std::string batch;
   // The changed records, noted as they turned from clean to changed; a
   // record can be noted twice (a slot taken again after a pack), so the
   // numbers are sorted and made unique.
-  std::vector<std::int64_t> dirty = std::move(dirty_);
+  WriteScratch& scratch = write_scratch();
+  std::vector<std::int64_t>& dirty = scratch.records;
+  dirty.assign(dirty_.begin(), dirty_.end());
   dirty_.clear();
   std::sort(dirty.begin(), dirty.end());
   dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+  std::string& batch = scratch.batch;
+  batch.reserve(std::min(kWriteBatchBytes + len, (dirty.size() + tail_.size()) * len));
   std::size_t i = 0;
   while (i < dirty.size()) {
     std::size_t j = i;
@@ -444,6 +460,7 @@ Status DbfFile::write_dirty() {
     disk_count_ += static_cast<std::int64_t>(n);
     account(-static_cast<std::ptrdiff_t>(freed));
   }
+  dirty.clear();
   return failure;
 }
 
