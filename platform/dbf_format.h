@@ -48,6 +48,8 @@ inline constexpr int kMaxLength = 65535;
 inline constexpr int kMaxCharacterWidth = 65535;
 inline constexpr int kMaxWidth = 255;
 inline constexpr int kMaxDecimals = 255;  // one byte
+// A memo field holds the number of its text's first block in the memo file.
+inline constexpr int kMemoWidth = 10;
 
 // The header length of a table of `fields` fields: the header, the
 // descriptors and the end mark.

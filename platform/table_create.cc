@@ -21,7 +21,10 @@ int whole(double v) {
 void Table::create_structure(std::string_view name) {
   impl_->close();
   create(impl_->fs, name,
-         {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
+         {{"FIELD_NAME", 'C', dbf::kMaxName, 0},
+          {"FIELD_TYPE", 'C', 1, 0},
+          {"FIELD_LEN", 'N', 3, 0},
+          {"FIELD_DEC", 'N', 4, 0}},
          impl_->errors);
   open(name);
 }
@@ -55,7 +58,7 @@ void Table::create_from_structure(std::string_view new_name) {
       f.width = whole(len);
       f.decimals = whole(dec);
     } else if (f.type == 'M') {
-      f.width = 10;  // deliberate: a memo row's width and decimals are not read
+      f.width = dbf::kMemoWidth;  // deliberate: a memo row's width and decimals are not read
     } else {
       m.report("unknown field type \"" + type + "\"", row);
       continue;
