@@ -195,7 +195,9 @@ std::string page_file_name(long long n) {
 long long count_page_files_after(platform::FileSystem& fs, long long n) {
   long long count = 0;
   std::vector<platform::FolderEntry> entries;
-  fs.list(&entries);
+  // A folder that cannot be listed (one that may not be read) counts none:
+  // the pages themselves were opened by name.
+  (void)fs.list(&entries);
   // Only the names the conversion would look for: "p04.htm" is never read.
   for (const platform::FolderEntry& entry : entries)
     if (const auto k = page_number(entry.name, ".htm", Letters::kExact); k && *k > n) ++count;

@@ -37,7 +37,7 @@ ConvertedPages convert_pages(platform::FileSystem& fs, platform::ErrorHandler& e
 std::string page_file_name(long long n);
 
 // How many page files of numbers above `n` the current folder holds, named
-// as page_file_name() names them.
+// as page_file_name() names them; 0 when the folder cannot be listed.
 long long count_page_files_after(platform::FileSystem& fs, long long n);
 
 }  // namespace patmap::extract

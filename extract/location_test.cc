@@ -48,7 +48,8 @@ const std::vector<Case>& cases() {
       {"only the first inventor of a line", Form::kInventor, " <B>A</B> (Austin, TX)<B>, B</B> (Boston, MA)", "",
        "Austin", "TX", "US"},
 
-      // Rule 5 and what capitalisation does to it.
+      // Den Haag, The Haag and 's-Gravenhage in the Netherlands are The Hague,
+      // and what capitalisation does to that.
       {"'s-Gravenhage NL", Form::kInventor, "<B>A</B> ('s-Gravenhage, " + kNL, "", "The Hague", "", "NL"},
       {"'s-Gravenhage DE", Form::kInventor, "<B>A</B> ('s-Gravenhage, " + kDE, "", "'s-gravenhage", "", "DE"},
       {"Den Haag NL", Form::kInventor, "<B>A</B> (Den Haag, " + kNL, "", "The Hague", "", "NL"},
@@ -60,7 +61,8 @@ const std::vector<Case>& cases() {
        "", "N"},
       {"NL as a US state counts", Form::kInventor, "<B>A</B> (Den Haag, NL)", "", "The Hague", "NL", "US"},
 
-      // Rules 6 and 7.
+      // In the Netherlands 's-Hertogenbosch is Den bosch, and 's-Gravenzande is
+      // Gravenzande.
       {"'s-Hertogenbosch NL", Form::kInventor, "<B>A</B> ('s-Hertogenbosch, " + kNL, "", "Den bosch", "", "NL"},
       {"'s-Hertogenbosch BE", Form::kInventor, "<B>A</B> ('s-Hertogenbosch, " + abroad("BE"), "", "'s-hertogenbosch",
        "", "BE"},
@@ -68,16 +70,17 @@ const std::vector<Case>& cases() {
       {"'s-Gravenzande NL", Form::kInventor, "<B>A</B> ('s-Gravenzande, " + kNL, "", "Gravenzande", "", "NL"},
       {"'s-Gravenzande DE", Form::kInventor, "<B>A</B> ('s-Gravenzande, " + kDE, "", "'s-gravenzande", "", "DE"},
 
-      // Rule 2.
+      // Gottingen in Germany is Goettingen.
       {"Gottingen DE", Form::kInventor, "<B>A</B> (Gottingen, " + kDE, "", "Goettingen", "", "DE"},
       {"Gottingen AT", Form::kInventor, "<B>A</B> (Gottingen, " + abroad("AT"), "", "Gottingen", "", "AT"},
       {"Bovenden Gottingen DE", Form::kInventor, "<B>A</B> (Bovenden Gottingen, " + kDE, "", "Bovenden gottingen", "",
        "DE"},
-      {"post code lowers Gottingen before rule 2", Form::kInventor, "<B>A</B> (37073 Gottingen, " + kDE, "",
-       "gottingen", "", "DE"},
+      {"post code lowers Gottingen before the Goettingen rule", Form::kInventor, "<B>A</B> (37073 Gottingen, " + kDE,
+       "", "gottingen", "", "DE"},
       {"character reference kept", Form::kInventor, "<B>A</B> (G&ouml;ttingen, " + kDE, "", "G&ouml;ttingen", "", "DE"},
 
-      // Rules 3 and 4: post codes.
+      // Post codes: five digits and a blank anywhere; four digits, a blank, two
+      // letters and a blank in the Netherlands.
       {"12345 Berlin DE", Form::kInventor, "<B>A</B> (12345 Berlin, " + kDE, "", "berlin", "", "DE"},
       {"12345 Berlin any country", Form::kInventor, "<B>A</B> (12345 Berlin, NY)", "", "berlin", "NY", "US"},
       {"12ab3 reads as 12", Form::kInventor, "<B>A</B> (12ab3 Town, " + abroad("FR"), "", "town", "", "FR"},
@@ -88,10 +91,10 @@ const std::vector<Case>& cases() {
       {"1234 AB Amsterdam, state NL", Form::kInventor, "<B>A</B> (1234 AB Amsterdam, NL)", "", "amsterdam", "NL", "US"},
       {"0000 AB Delft", Form::kInventor, "<B>A</B> (0000 AB Delft, " + kNL, "", "0000 ab delft", "", "NL"},
       {"seven characters, no eighth", Form::kInventor, "<B>A</B> (1234 AB, " + kNL, "", "1234 ab", "", "NL"},
-      {"post code rule comes before rule 5", Form::kInventor, "<B>A</B> (2500 AA 's-Gravenhage, " + kNL, "",
-       "'s-gravenhage", "", "NL"},
+      {"the post code goes before The Hague is looked for", Form::kInventor, "<B>A</B> (2500 AA 's-Gravenhage, " + kNL,
+       "", "'s-gravenhage", "", "NL"},
 
-      // Rule 1: Korean cities stop before the post-code rules.
+      // A Korean city with a dash stops before the post-code rules.
       {"Suwon-Si KR", Form::kInventor, "<B>A</B> (Suwon-Si, " + abroad("KR"), "", "Suwon-si", "", "KR"},
       {"Suwon-Si JP", Form::kInventor, "<B>A</B> (Suwon-Si, " + abroad("JP"), "", "Suwon-si", "", "JP"},
       {"12345 Suwon-Si KR", Form::kInventor, "<B>A</B> (12345 Suwon-Si, " + abroad("KR"), "", "12345 suwon-si", "",
@@ -110,9 +113,10 @@ const std::vector<Case>& cases() {
       {"state longer than 2", Form::kInventor, "<B>A</B> (Chicago, Ill.)", "", "Chicago", "Ill.", "US"},
       {"empty line (end of page)", Form::kInventor, "", "", "", "", "US"},
       // The blank fill of the line reaches the city when the line holds no
-      // comma after "(": position 6 is then a blank and rule 3 holds.
-      {"fill after 12345 meets rule 3", Form::kInventor, "<B>A</B> (12345", "", "", "", "US"},
-      {"fill after 12 meets rule 3", Form::kInventor, "12", "", "", "", "US"},
+      // comma after "(": position 6 is then a blank, and the five-digit post
+      // code rule holds.
+      {"fill after 12345 meets the five-digit post code rule", Form::kInventor, "<B>A</B> (12345", "", "", "", "US"},
+      {"fill after 12 meets the five-digit post code rule", Form::kInventor, "12", "", "", "", "US"},
 
       // Assignee form.
       {"assignee us", Form::kAssignee, "  Springfield  ", "  IL ", "Springfield", "IL", "US"},

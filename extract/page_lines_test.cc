@@ -144,7 +144,7 @@ TEST(PageLines, EveryWalkOverTheLinesTakesAStop) {
   std::unique_ptr<p::File> file;
   ASSERT_TRUE(files.open_read("p1.txt", &file).ok());
   p::request_break(SIGINT);
-  EXPECT_THROW(loading.load(*file, static_cast<std::int64_t>(copy.size())), p::RunEnded);
+  EXPECT_THROW((void)loading.load(*file, static_cast<std::int64_t>(copy.size())), p::RunEnded);
   p::request_break(0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "platform/dbf_format.h"
 #include "platform/text.h"
 
 namespace patmap::platform {
@@ -23,6 +24,19 @@ constexpr std::size_t kTailOverhead = 32;
 constexpr std::int64_t kReadAheadBytes = 32 * 1024;
 // Largest batch of consecutive records written with one call.
 constexpr std::size_t kWriteBatchBytes = 1 << 20;
+
+// What the write-back works with: the numbers of the records being written
+// and the bytes of one write. One for all tables, as they are written one at
+// a time; their room is kept from one write-back to the next, so a batch is
+// not built in a string that grows anew every time.
+struct WriteScratch {
+  std::vector<std::int64_t> records;
+  std::string batch;  // at most a batch and a record
+};
+WriteScratch& write_scratch() {
+  static WriteScratch scratch;
+  return scratch;
+}
 
 bool known_type(char t) { return t == 'C' || t == 'N' || t == 'F' || t == 'D' || t == 'L' || t == 'M'; }
 
@@ -46,48 +60,50 @@ void set_record_cache_limit(std::size_t bytes) { g_cache_limit = bytes; }
 std::size_t record_cache_limit() { return g_cache_limit; }
 std::size_t record_cache_total() { return g_cached_total; }
 
-DbfProblem parse_dbf_header(File& file, DbfLayout& layout) {
+Problem parse_dbf_header(File& file, DbfLayout& layout) {
   using bytes::get_le16;
   using bytes::get_le32;
   layout = DbfLayout{};
   std::int64_t size = 0;
-  if (Status s = file.size(&size); !s.ok()) return {"the table file cannot be read" + s.in_parentheses(), ""};
-  char head[32];
+  if (Status s = file.size(&size); !s.ok()) return Problem("the table file cannot be read" + s.in_parentheses());
+  char head[dbf::kHeaderSize];
   std::size_t got = 0;
-  if (Status s = file.read_at(0, head, 32, &got); !s.ok())
-    return {"the table file cannot be read" + s.in_parentheses(), ""};
-  if (size < 32 || got != 32) return {"the table file is truncated: its header is incomplete", ""};
-  layout.version = static_cast<std::uint8_t>(head[0]);
-  layout.record_count = get_le32(head + 4);
-  layout.header_length = static_cast<int>(get_le16(head + 8));
-  layout.record_length = static_cast<int>(get_le16(head + 10));
-  layout.reserved.assign(head + 12, 20);
-  if (layout.header_length < 33) return {"the header length does not match the field descriptors", ""};
-  if (size < layout.header_length) return {"the table file is truncated: its header is incomplete", ""};
+  if (Status s = file.read_at(0, head, dbf::kHeaderSize, &got); !s.ok())
+    return Problem("the table file cannot be read" + s.in_parentheses());
+  if (size < dbf::kHeaderSize || got != dbf::kHeaderSize)
+    return Problem("the table file is truncated: its header is incomplete");
+  layout.version = static_cast<std::uint8_t>(head[dbf::kVersionAt]);
+  layout.record_count = get_le32(head + dbf::kCountAt);
+  layout.header_length = static_cast<int>(get_le16(head + dbf::kHeaderLengthAt));
+  layout.record_length = static_cast<int>(get_le16(head + dbf::kRecordLengthAt));
+  layout.reserved.assign(head + dbf::kReservedAt, dbf::kReservedSize);
+  if (layout.header_length < dbf::header_length(0))
+    return Problem("the header length does not match the field descriptors");
+  if (size < layout.header_length) return Problem("the table file is truncated: its header is incomplete");
   std::string header(static_cast<std::size_t>(layout.header_length), '\0');
   if (Status s = file.read_at(0, header.data(), header.size(), &got); !s.ok() || got != header.size())
-    return {"the table file cannot be read" + s.in_parentheses(), ""};
+    return Problem("the table file cannot be read" + s.in_parentheses());
 
-  // Descriptors follow one another from byte 32 until the 0x0D terminator,
+  // Descriptors follow one another after the header until the end mark,
   // which must lie inside the header length.
-  const DbfProblem no_terminator{"the field descriptors have no end mark (0x0D) within the header length", ""};
-  std::size_t pos = 32;
+  const Problem no_end_mark("the field descriptors have no end mark (0x0D) within the header length");
+  std::size_t pos = dbf::kHeaderSize;
   std::int64_t widths = 0;
-  while (pos < header.size() && header[pos] != '\x0D') {
-    if (pos + 32 > header.size()) return no_terminator;
+  while (pos < header.size() && header[pos] != dbf::kDescriptorsEnd) {
+    if (pos + dbf::kDescriptorSize > header.size()) return no_end_mark;
     const char* d = header.data() + pos;
     FieldSpec f;
     std::size_t name_len = 0;
-    while (name_len < 11 && d[name_len] != '\0') ++name_len;
-    f.name = upper(rtrim(std::string_view(d, name_len)));
-    f.type = d[11];
-    int width_byte = static_cast<unsigned char>(d[16]);
-    int dec_byte = static_cast<unsigned char>(d[17]);
+    while (name_len < dbf::kNameRoom && d[dbf::kNameAt + name_len] != '\0') ++name_len;
+    f.name = upper(rtrim(std::string_view(d + dbf::kNameAt, name_len)));
+    f.type = d[dbf::kTypeAt];
+    int width_byte = static_cast<unsigned char>(d[dbf::kWidthAt]);
+    int dec_byte = static_cast<unsigned char>(d[dbf::kDecimalsAt]);
     if (!known_type(f.type)) {
       std::string shown = (f.type >= 0x20 && f.type < 0x7F)
                               ? std::string(1, f.type)
                               : "byte " + std::to_string(static_cast<unsigned char>(f.type));
-      return {"unknown field type " + shown, f.name};
+      return Problem("unknown field type " + shown, f.name);
     }
     if (f.type == 'C') {
       // A character field wider than 255 keeps its width's high byte in the decimals byte.
@@ -97,17 +113,17 @@ DbfProblem parse_dbf_header(File& file, DbfLayout& layout) {
       f.width = width_byte;
       f.decimals = (f.type == 'N' || f.type == 'F') ? dec_byte : 0;
     }
-    if (f.width == 0) return {"field of width 0", f.name};
+    if (f.width == 0) return Problem("field of width 0", f.name);
     layout.offsets.push_back(static_cast<int>(1 + widths));
     widths += f.width;
     layout.fields.push_back(std::move(f));
-    pos += 32;
+    pos += dbf::kDescriptorSize;
   }
-  if (pos >= header.size()) return no_terminator;
-  if (layout.fields.empty()) return {"the table has no fields", ""};
-  if (1 + widths != layout.record_length) return {"the record length does not match the field widths", ""};
+  if (pos >= header.size()) return no_end_mark;
+  if (layout.fields.empty()) return Problem("the table has no fields");
+  if (1 + widths != layout.record_length) return Problem("the record length does not match the field widths");
   std::int64_t needed = layout.header_length + layout.record_count * static_cast<std::int64_t>(layout.record_length);
-  if (needed > size) return {"the record count goes beyond the end of the file", ""};
+  if (needed > size) return Problem("the record count goes beyond the end of the file");
   return {};
 }
 
@@ -134,32 +150,32 @@ bool numeric_field_sound(std::string_view bytes) {
   return k == t.size();
 }
 
-DbfProblem check_new_fields(const std::vector<FieldSpec>& fields) {
-  if (fields.empty()) return {"a table needs at least one field", ""};
+Problem check_new_fields(const std::vector<FieldSpec>& fields) {
+  if (fields.empty()) return Problem("a table needs at least one field");
   std::vector<std::string> seen;
   std::int64_t widths = 0;
   for (const FieldSpec& f : fields) {
     std::string name = upper(f.name);
-    if (name.empty()) return {"empty field name", ""};
-    if (name.size() > 10) return {"field name longer than 10 characters", name};
-    if (name.find('\0') != std::string::npos) return {"NUL byte in field name", name};
-    if (std::find(seen.begin(), seen.end(), name) != seen.end()) return {"duplicate field name", name};
+    if (name.empty()) return Problem("empty field name");
+    if (name.size() > dbf::kMaxName) return Problem("field name longer than 10 characters", name);
+    if (name.find('\0') != std::string::npos) return Problem("NUL byte in field name", name);
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) return Problem("duplicate field name", name);
     seen.push_back(name);
-    if (!known_type(f.type)) return {"unknown field type", name};
-    int max_width = f.type == 'C' ? 65535 : 255;
-    if (f.width < 1 || f.width > max_width) return {"invalid field width " + std::to_string(f.width), name};
-    if (f.decimals < 0 || f.decimals > 255 || (f.decimals > 0 && f.decimals >= f.width))
-      return {"invalid number of decimals " + std::to_string(f.decimals), name};
+    if (!known_type(f.type)) return Problem("unknown field type", name);
+    int max_width = f.type == 'C' ? dbf::kMaxCharacterWidth : dbf::kMaxWidth;
+    if (f.width < 1 || f.width > max_width) return Problem("invalid field width " + std::to_string(f.width), name);
+    if (f.decimals < 0 || f.decimals > dbf::kMaxDecimals || (f.decimals > 0 && f.decimals >= f.width))
+      return Problem("invalid number of decimals " + std::to_string(f.decimals), name);
     widths += f.width;
   }
-  if (1 + widths > 65535) return {"record longer than 65535 bytes", ""};
-  if (32 * (static_cast<std::int64_t>(fields.size()) + 1) + 1 > 65535) return {"too many fields", ""};
+  if (1 + widths > dbf::kMaxLength) return Problem("record longer than 65535 bytes");
+  if (dbf::header_length(fields.size()) > dbf::kMaxLength) return Problem("too many fields");
   return {};
 }
 
 void complete_layout(DbfLayout& layout) {
   layout.offsets.clear();
-  int offset = 1;
+  int offset = 1;  // after the deletion flag
   for (FieldSpec& f : layout.fields) {
     f.name = upper(f.name);
     if (f.type == 'C' || f.type == 'D' || f.type == 'L' || f.type == 'M') f.decimals = 0;
@@ -167,34 +183,34 @@ void complete_layout(DbfLayout& layout) {
     offset += f.width;
   }
   layout.record_length = offset;
-  layout.header_length = static_cast<int>(32 * (layout.fields.size() + 1) + 1);
-  layout.version = layout.has_memo() ? 0x83 : 0x03;
-  layout.reserved.assign(20, '\0');
+  layout.header_length = static_cast<int>(dbf::header_length(layout.fields.size()));
+  layout.version = layout.has_memo() ? dbf::kWithMemo : dbf::kPlain;
+  layout.reserved.assign(dbf::kReservedSize, '\0');
 }
 
 std::string dbf_header_bytes(const DbfLayout& layout, const Date& date) {
   std::string h(static_cast<std::size_t>(layout.header_length), '\0');
-  h[0] = static_cast<char>(layout.version);
-  put_date(h.data() + 1, date);
-  bytes::put_le32(h.data() + 4, static_cast<std::uint32_t>(layout.record_count));
-  bytes::put_le16(h.data() + 8, static_cast<std::uint32_t>(layout.header_length));
-  bytes::put_le16(h.data() + 10, static_cast<std::uint32_t>(layout.record_length));
-  std::memcpy(h.data() + 12, layout.reserved.data(), 20);
-  std::size_t pos = 32;
+  h[dbf::kVersionAt] = static_cast<char>(layout.version);
+  put_date(h.data() + dbf::kDateAt, date);
+  bytes::put_le32(h.data() + dbf::kCountAt, static_cast<std::uint32_t>(layout.record_count));
+  bytes::put_le16(h.data() + dbf::kHeaderLengthAt, static_cast<std::uint32_t>(layout.header_length));
+  bytes::put_le16(h.data() + dbf::kRecordLengthAt, static_cast<std::uint32_t>(layout.record_length));
+  std::memcpy(h.data() + dbf::kReservedAt, layout.reserved.data(), dbf::kReservedSize);
+  std::size_t pos = dbf::kHeaderSize;
   for (const FieldSpec& f : layout.fields) {
     char* d = h.data() + pos;
-    std::memcpy(d, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
-    d[11] = f.type;
+    std::memcpy(d + dbf::kNameAt, f.name.data(), std::min<std::size_t>(f.name.size(), dbf::kMaxName));
+    d[dbf::kTypeAt] = f.type;
     if (f.type == 'C') {
-      d[16] = static_cast<char>(f.width & 0xFF);
-      d[17] = static_cast<char>((f.width >> 8) & 0xFF);
+      d[dbf::kWidthAt] = static_cast<char>(f.width & 0xFF);
+      d[dbf::kDecimalsAt] = static_cast<char>((f.width >> 8) & 0xFF);
     } else {
-      d[16] = static_cast<char>(f.width & 0xFF);
-      d[17] = static_cast<char>(f.decimals & 0xFF);
+      d[dbf::kWidthAt] = static_cast<char>(f.width & 0xFF);
+      d[dbf::kDecimalsAt] = static_cast<char>(f.decimals & 0xFF);
     }
-    pos += 32;
+    pos += dbf::kDescriptorSize;
   }
-  h[pos] = '\x0D';
+  h[pos] = dbf::kDescriptorsEnd;
   return h;
 }
 
@@ -286,7 +302,7 @@ const std::string& DbfFile::record(std::int64_t recno, Status* read_status, int*
 
 int DbfFile::content_fault(std::string_view bytes) const {
   // The bytes are stored without their trailing blanks: what lies past them is blank.
-  if (!bytes.empty() && bytes[0] != ' ' && bytes[0] != '*') return kBadFlag;
+  if (!bytes.empty() && bytes[0] != dbf::kLive && bytes[0] != dbf::kDeleted) return kBadFlag;
   for (int i : numeric_) {
     const std::size_t off = static_cast<std::size_t>(layout_.offsets[static_cast<std::size_t>(i)]);
     if (off >= bytes.size()) break;  // this field and those after it are blank
@@ -367,7 +383,9 @@ void DbfFile::account(std::ptrdiff_t delta) {
 void DbfFile::evict_if_needed(std::int64_t keep) {
   const std::size_t limit = g_cache_limit, floor = limit / 64;
   if (g_cached_total <= limit || cache_bytes_ <= floor) return;
-  write_dirty();
+  // A record that could not be written stays changed, and in memory: the
+  // flush writes it again and reports the failure if it lasts.
+  (void)write_dirty();
   const std::size_t excess = g_cached_total - limit / 4 * 3;
   const std::size_t target = cache_bytes_ > floor + excess ? cache_bytes_ - excess : floor;
   auto it = lru_.end();
@@ -389,14 +407,17 @@ void DbfFile::evict_if_needed(std::int64_t keep) {
 Status DbfFile::write_dirty() {
   const std::size_t len = static_cast<std::size_t>(layout_.record_length);
   Status failure;
-  std::string batch;
   // The changed records, noted as they turned from clean to changed; a
   // record can be noted twice (a slot taken again after a pack), so the
   // numbers are sorted and made unique.
-  std::vector<std::int64_t> dirty = std::move(dirty_);
+  WriteScratch& scratch = write_scratch();
+  std::vector<std::int64_t>& dirty = scratch.records;
+  dirty.assign(dirty_.begin(), dirty_.end());
   dirty_.clear();
   std::sort(dirty.begin(), dirty.end());
   dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+  std::string& batch = scratch.batch;
+  batch.reserve(std::min(kWriteBatchBytes + len, (dirty.size() + tail_.size()) * len));
   std::size_t i = 0;
   while (i < dirty.size()) {
     std::size_t j = i;
@@ -436,14 +457,17 @@ Status DbfFile::write_dirty() {
     disk_count_ += static_cast<std::int64_t>(n);
     account(-static_cast<std::ptrdiff_t>(freed));
   }
+  dirty.clear();
   return failure;
 }
 
+// The date and the count lie side by side: one write changes both.
 Status DbfFile::write_header(std::int64_t count) {
-  char head[7];
+  static_assert(dbf::kCountAt == dbf::kDateAt + dbf::kDateSize);
+  char head[dbf::kDateSize + 4];
   put_date(head, clock_->today());
-  bytes::put_le32(head + 3, static_cast<std::uint32_t>(count));
-  Status s = file_->write_at(1, std::string_view(head, 7));
+  bytes::put_le32(head + dbf::kDateSize, static_cast<std::uint32_t>(count));
+  Status s = file_->write_at(dbf::kDateAt, std::string_view(head, sizeof head));
   if (s.ok()) header_count_ = count;
   return s;
 }
@@ -454,7 +478,7 @@ Status DbfFile::pack(Status* read_status) {
     const std::string& b = record(r, read_status);
     // A record that cannot be read must not be lost: nothing is packed.
     if (!read_status->ok()) return {};
-    if (b.empty() || b[0] != '*') kept.push_back(b);
+    if (b.empty() || b[0] != dbf::kDeleted) kept.push_back(b);
   }
   // The kept records are numbered anew: those that fall on records in the
   // file are changed there, the rest are appended.
@@ -508,7 +532,7 @@ Status DbfFile::flush() {
   const std::int64_t end = record_offset(kept + 1);
   // The end byte follows the records; where even that byte finds no room, the
   // file ends with the records, which readers accept as well.
-  Status s = file_->write_at(end, "\x1A");
+  Status s = file_->write_at(end, std::string_view(&dbf::kFileEnd, 1));
   note(s);
   const std::int64_t wanted = s.ok() ? end + 1 : end;
   std::int64_t size = -1;

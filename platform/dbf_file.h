@@ -24,32 +24,28 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/dbf_format.h"
 #include "platform/file_system.h"
+#include "platform/problem.h"
 #include "platform/table.h"
 
 namespace patmap::platform {
 
 struct DbfLayout {
-  std::uint8_t version = 0x03;
+  std::uint8_t version = dbf::kPlain;
   std::vector<FieldSpec> fields;
   std::vector<int> offsets;  // each field's offset in the record (the deletion flag is byte 0)
   int header_length = 0;
   int record_length = 1;
   std::int64_t record_count = 0;
-  // Header bytes 12 to 31 of a file that was read, kept as they were.
-  std::string reserved = std::string(20, '\0');
+  // The reserved header bytes of a file that was read, kept as they were.
+  std::string reserved = std::string(dbf::kReservedSize, '\0');
 
   bool has_memo() const;
 };
 
-// What is wrong with a table file, for the error report ("" when nothing).
-struct DbfProblem {
-  std::string message;
-  std::string field;  // the field concerned, when there is one
-};
-
 // Parses and checks a table file's header; the file's size bounds the records.
-DbfProblem parse_dbf_header(File& file, DbfLayout& layout);
+Problem parse_dbf_header(File& file, DbfLayout& layout);
 
 // Whether the bytes of a numeric field are what a table file may hold there:
 // blanks; a number that the text reader reads whole (blanks before and after
@@ -62,7 +58,7 @@ DbfProblem parse_dbf_header(File& file, DbfLayout& layout);
 bool numeric_field_sound(std::string_view bytes);
 
 // Checks a field list for a new table; the first problem found, in order.
-DbfProblem check_new_fields(const std::vector<FieldSpec>& fields);
+Problem check_new_fields(const std::vector<FieldSpec>& fields);
 
 // Fills in offsets, header and record length of a new layout from its fields.
 void complete_layout(DbfLayout& layout);
@@ -122,10 +118,7 @@ class DbfFile {
   // nothing when nothing changed. On failure (a failed sync included) the
   // header counts the records on disk in full.
   Status flush();
-  bool modified() const { return modified_; }
   void close();
-
-  std::size_t cached_bytes() const { return cache_bytes_; }
 
  private:
   // A record read from the file, kept while it is used, changed or not.

@@ -30,8 +30,6 @@ class EchoFile {
   void print(std::string_view line);
   // Puts the file in place under its name.
   void finish();
-  // Drops an unfinished file: its name keeps what it held before.
-  void abandon() { out_.reset(); }
 
  private:
   std::unique_ptr<NewFile> out_;

@@ -37,8 +37,6 @@ void install_break_handler() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool break_requested() { return g_break != 0; }
-
 int break_signal() { return g_break; }
 
 void request_break(int signal) { g_break = signal; }

@@ -76,7 +76,6 @@ class IgnoringErrorHandler : public ErrorHandler {
 // file-size limit fails (EFBIG) and is reported like any failed write.
 inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 void install_break_handler();
-bool break_requested();
 // The stop signal that came, 0 for none.
 int break_signal();
 // Notes `signal` as the handler does (for tests); 0 takes the note back.

@@ -260,7 +260,9 @@ Status replace_file_with(FileSystem& fs, const std::string& path, const std::fun
   if (s.ok()) s = write(*file);
   if (s.ok()) return commit_work_file(fs, *file, work, path);
   file.reset();
-  fs.erase(work);
+  // The failure told is the write's; a work file left behind is removed when
+  // the next run starts.
+  (void)fs.erase(work);
   return s;
 }
 
@@ -270,7 +272,7 @@ Status commit_work_file(FileSystem& fs, File& work, const std::string& work_path
   Status s = work.sync();
   if (s.ok()) s = fs.rename(work_path, path);
   if (!s.ok()) {
-    fs.erase(work_path);
+    (void)fs.erase(work_path);  // as in replace_file_with: the next run removes what stays
     return s;
   }
   return fs.sync_folder();

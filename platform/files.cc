@@ -74,7 +74,9 @@ NewFile::~NewFile() {
   if (out_ == nullptr) return;
   out_.reset();
   file_.reset();
-  fs_.erase(work_);
+  // The run is stopping: there is no one to tell, and the next run removes a
+  // work file that stays.
+  (void)fs_.erase(work_);
 }
 
 void NewFile::report(const Status& s) {
@@ -99,7 +101,7 @@ void NewFile::finish() {
   if (s.ok()) s = commit_work_file(fs_, *file_, work_, path_);
   file_.reset();
   if (s.ok()) return;
-  fs_.erase(work_);
+  (void)fs_.erase(work_);  // the failure told is the commit's; the next run removes what stays
   report(s);
 }
 

@@ -113,26 +113,26 @@ Status IdxWriter::finish() {
   return status_;
 }
 
-std::string parse_idx_file(File& file, IdxContents& out) {
+Problem parse_idx_file(File& file, IdxContents& out) {
   out = IdxContents{};
   std::int64_t size = 0;
-  if (Status s = file.size(&size); !s.ok()) return "the index file cannot be read" + s.in_parentheses();
+  if (Status s = file.size(&size); !s.ok()) return Problem("the index file cannot be read" + s.in_parentheses());
   char h[idx::kNodeSize];
   std::size_t got = 0;
   if (Status s = file.read_at(0, h, idx::kNodeSize, &got); !s.ok())
-    return "the index file cannot be read" + s.in_parentheses();
-  if (size < 2 * idx::kNodeSize || got != idx::kNodeSize) return "the index file is truncated";
+    return Problem("the index file cannot be read" + s.in_parentheses());
+  if (size < 2 * idx::kNodeSize || got != idx::kNodeSize) return Problem("the index file is truncated");
   std::uint32_t root = get_le32(h + idx::kRootAt);
   out.key_length = static_cast<int>(get_le16(h + idx::kKeyLengthAt));
   unsigned options = static_cast<unsigned char>(h[idx::kOptionsAt]);
-  if (options & idx::kCompact) return "compact index files are not supported";
-  if (options & idx::kForCondition) return "indexes with a FOR condition are not supported";
+  if (options & idx::kCompact) return Problem("compact index files are not supported");
+  if (options & idx::kForCondition) return Problem("indexes with a FOR condition are not supported");
   out.unique = (options & idx::kUnique) != 0;
   std::size_t expr_len = 0;
   while (expr_len < idx::kExpressionRoom && h[idx::kExpressionAt + expr_len] != '\0') ++expr_len;
   out.expression.assign(h + idx::kExpressionAt, expr_len);
   if (out.key_length < 1 || out.key_length > idx::kMaxKey)
-    return "invalid key length " + std::to_string(out.key_length);
+    return Problem("invalid key length " + std::to_string(out.key_length));
   const std::size_t k = static_cast<std::size_t>(out.key_length);
   const std::size_t entry = static_cast<std::size_t>(idx::entry_size(out.key_length));
   const unsigned cap = static_cast<unsigned>(idx::node_capacity(out.key_length));
@@ -141,7 +141,7 @@ std::string parse_idx_file(File& file, IdxContents& out) {
     return offset != idx::kNone && offset % idx::kNodeSize == 0 && offset >= idx::kNodeSize &&
            static_cast<std::int64_t>(offset) + idx::kNodeSize <= size;
   };
-  if (!valid_node(root)) return "the root node lies outside the file";
+  if (!valid_node(root)) return Problem("the root node lies outside the file");
 
   // Level by level from the root, left to right; every node may be met once.
   std::unordered_set<std::uint32_t> seen;
@@ -153,24 +153,24 @@ std::string parse_idx_file(File& file, IdxContents& out) {
     bool leaves = false;
     for (std::size_t i = 0; i < level.size(); ++i) {
       if (Status s = file.read_at(level[i], node, idx::kNodeSize, &got); !s.ok() || got != idx::kNodeSize)
-        return "the index file cannot be read" + s.in_parentheses();
+        return Problem("the index file cannot be read" + s.in_parentheses());
       unsigned attr = get_le16(node + idx::kAttributesAt);
       unsigned count = get_le16(node + idx::kCountAt);
       bool leaf = (attr & idx::kLeaf) != 0;
       if (i == 0)
         leaves = leaf;
       else if (leaf != leaves)
-        return "the leaves of the tree are not all at one depth";
-      if (count > cap) return "a node holds more entries than fit in it";
-      if (!leaf && count == 0) return "an interior node has no entries";
+        return Problem("the leaves of the tree are not all at one depth");
+      if (count > cap) return Problem("a node holds more entries than fit in it");
+      if (!leaf && count == 0) return Problem("an interior node has no entries");
       const char* p = node + idx::kEntriesAt;
       for (unsigned e = 0; e < count; ++e, p += entry) {
         std::uint32_t number = get_be32(p + k);
         if (leaf) {
           out.entries.emplace_back(std::string(p, k), number);
         } else {
-          if (!valid_node(number)) return "a node points outside the file";
-          if (!seen.insert(number).second) return "the tree has a loop";
+          if (!valid_node(number)) return Problem("a node points outside the file");
+          if (!seen.insert(number).second) return Problem("the tree has a loop");
           below.push_back(number);
         }
       }
@@ -178,7 +178,7 @@ std::string parse_idx_file(File& file, IdxContents& out) {
     if (leaves) break;
     level = std::move(below);
   }
-  return "";
+  return {};
 }
 
 }  // namespace patmap::platform

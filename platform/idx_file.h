@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/idx_format.h"
+#include "platform/problem.h"
 
 namespace patmap::platform {
 
@@ -56,7 +57,7 @@ struct IdxContents {
   std::vector<std::pair<std::string, std::uint32_t>> entries;  // the leaf level, left to right
 };
 
-// Reads and checks an index file; returns "" or what is wrong with it.
-std::string parse_idx_file(File& file, IdxContents& out);
+// Reads and checks an index file: what is wrong with it, if anything.
+Problem parse_idx_file(File& file, IdxContents& out);
 
 }  // namespace patmap::platform

@@ -517,4 +517,31 @@ TEST(Index, AnIndexIsNotWrittenWhenItsTablesRecordsCannotBe) {
   }
 }
 
+// An index file that cannot be written is erased, so that no older file of
+// that name disagrees with the table; when that fails too, the user hears of
+// both.
+TEST(Index, AnIndexFileThatCannotBeWrittenNorRemovedIsReportedTwice) {
+  MemoryFileSystem files;
+  FailingErrors no_errors;
+  Table::create(files, "ti", {{"NR", 'C', 10, 0}}, no_errors);
+  files.write("nr.idx", "an earlier run's index");
+  FaultInjectingFileSystem disk(files);
+  RecordingErrors errors;
+  {
+    Table ti(errors, disk);
+    ti.open("ti");
+    ti.append_blank();
+    ti.set_text("nr", "n1");
+    ti.create_index("nr", "nr", false);
+    disk.fail_on("nr.idx.tmp", FsCall::kWrite, ENOSPC);
+    disk.fail_on("nr.idx", FsCall::kErase, EACCES);
+    ti.close();
+  }
+  ASSERT_EQ(errors.seen.size(), 2u) << errors.messages();
+  EXPECT_EQ(errors.seen[0].message, "the index file cannot be written");
+  EXPECT_EQ(errors.seen[0].subject, "nr.idx (No space left on device)");
+  EXPECT_EQ(errors.seen[1].message, "the index file cannot be removed");
+  EXPECT_EQ(errors.seen[1].subject, "nr.idx (Permission denied)");
+}
+
 }  // namespace

@@ -96,8 +96,11 @@ std::int64_t MemoFile::append(std::string_view text, Status* failure) {
   if (Status s = file_->write_at(block * kBlock, bytes); !s.ok()) {
     // Nothing of the text counts: the file ends where it ended, and the
     // header names that end again (rewriting 4 bytes in place needs no room).
-    file_->truncate(block * kBlock);
-    file_->write_at(0, header_bytes(block));
+    // Either may fail as well: the header then names blocks past the text,
+    // which wastes them but names none that holds a text. The failure told
+    // is the text's.
+    (void)file_->truncate(block * kBlock);
+    (void)file_->write_at(0, header_bytes(block));
     return fail(s);
   }
   next_free_ = after;

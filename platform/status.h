@@ -8,7 +8,7 @@
 
 namespace patmap::platform {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;  // success
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/dbf_format.h"
 #include "platform/table_impl.h"
 #include "platform/text.h"
 
@@ -280,11 +281,10 @@ void Table::open(std::string_view name, const std::vector<std::string>& indexes)
     return;
   }
   DbfLayout layout;
-  DbfProblem problem = parse_dbf_header(*file, layout);
-  if (!problem.message.empty()) {
+  if (Problem problem = parse_dbf_header(*file, layout); !problem.ok()) {
     m.unopened = path;
-    m.report("malformed table file: " + problem.message,
-             problem.field.empty() ? path : path + ", field " + problem.field, path);
+    m.report("malformed table file: " + problem.message(),
+             problem.field().empty() ? path : path + ", field " + problem.field(), path);
     return;
   }
   m.name = std::string(name);
@@ -514,7 +514,7 @@ void Table::delete_all() {
   Impl& m = *impl_;
   if (!m.ensure_writable()) return;
   for (std::int64_t r = 1; r <= m.dbf.count(); ++r) {
-    if (Status s = m.dbf.set_bytes(r, 0, 1, "*"); !s.ok()) {
+    if (Status s = m.dbf.set_bytes(r, 0, 1, std::string_view(&dbf::kDeleted, 1)); !s.ok()) {
       m.report("the table file cannot be read", m.dbf_path + s.in_parentheses(), m.dbf_path);
       break;
     }

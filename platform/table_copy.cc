@@ -42,10 +42,14 @@ void Table::copy_to(std::string_view new_name) {
   out.attach(m.fs, m.clock, path, std::move(file), layout);
   const int len = layout.record_length;
   Status failure;
+  // A record just appended may already have gone to the file to make room in
+  // memory; setting it then reads it back, which can fail.
+  auto put = [&](std::string_view bytes) {
+    if (Status s = out.set_bytes(out.append(), 0, len, bytes); !s.ok() && failure.ok()) failure = s;
+  };
   for (m.go_top(); !m.at_end(); m.skip(1)) {
     if (!memo) {  // the record goes across as it stands
-      const std::int64_t r = out.append();
-      out.set_bytes(r, 0, len, m.record(m.pos));
+      put(m.record(m.pos));
       continue;
     }
     std::string rec = m.record(m.pos);
@@ -62,7 +66,7 @@ void Table::copy_to(std::string_view new_name) {
       }
       rec.replace(static_cast<std::size_t>(m.offset(i)), cell.size(), cell);
     }
-    out.set_bytes(out.append(), 0, len, rec);
+    put(rec);
   }
   // The texts reach the disk before the records that name their blocks.
   if (Status s = new_memo.sync(); !s.ok()) failure = s;

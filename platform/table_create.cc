@@ -2,6 +2,7 @@
 // from a field list.
 #include "platform/table.h"
 
+#include "platform/dbf_format.h"
 #include "platform/table_impl.h"
 #include "platform/text.h"
 
@@ -20,7 +21,10 @@ int whole(double v) {
 void Table::create_structure(std::string_view name) {
   impl_->close();
   create(impl_->fs, name,
-         {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 4, 0}},
+         {{"FIELD_NAME", 'C', dbf::kMaxName, 0},
+          {"FIELD_TYPE", 'C', 1, 0},
+          {"FIELD_LEN", 'N', 3, 0},
+          {"FIELD_DEC", 'N', 4, 0}},
          impl_->errors, impl_->clock);
   open(name);
 }
@@ -44,7 +48,7 @@ void Table::create_from_structure(std::string_view new_name) {
     const std::string row = m.dbf_path + ", record " + std::to_string(r);
     FieldSpec f;
     f.name = upper(trim(text(f_name)));
-    if (f.name.size() > 10) f.name.resize(10);
+    if (f.name.size() > dbf::kMaxName) f.name.resize(dbf::kMaxName);
     std::string type = upper(trim(text(f_type)));
     double len = number(f_len), dec = number(f_dec);
     f.type = type.empty() ? ' ' : type[0];
@@ -54,23 +58,22 @@ void Table::create_from_structure(std::string_view new_name) {
       f.width = whole(len);
       f.decimals = whole(dec);
     } else if (f.type == 'M') {
-      f.width = 10;  // deliberate: a memo row's width and decimals are not read
+      f.width = dbf::kMemoWidth;  // deliberate: a memo row's width and decimals are not read
     } else {
       m.report("unknown field type \"" + type + "\"", row);
       continue;
     }
     std::vector<FieldSpec> trial = specs;
     trial.push_back(f);
-    DbfProblem p = check_new_fields(trial);
-    if (!p.message.empty() && p.message != "record longer than 65535 bytes" && p.message != "too many fields") {
-      m.report(p.message, row);
+    const Problem p = check_new_fields(trial);
+    if (!p.ok() && p.message() != "record longer than 65535 bytes" && p.message() != "too many fields") {
+      m.report(p.message(), row);
       continue;
     }
     specs.push_back(f);
   }
-  DbfProblem p = check_new_fields(specs);
-  if (!p.message.empty()) {
-    m.report(p.message, new_path, new_path);
+  if (Problem p = check_new_fields(specs); !p.ok()) {
+    m.report(p.message(), new_path, new_path);
     m.close();
     return;
   }
@@ -82,9 +85,8 @@ void Table::create_from_structure(std::string_view new_name) {
 void Table::create(FileSystem& fs, std::string_view name, const std::vector<FieldSpec>& fields, ErrorHandler& errors,
                    Clock& clock) {
   const std::string path = with_extension(name, ".dbf");
-  DbfProblem p = check_new_fields(fields);
-  if (!p.message.empty()) {
-    errors.report({p.message, p.field.empty() ? path : path + ", field " + p.field, path});
+  if (Problem p = check_new_fields(fields); !p.ok()) {
+    errors.report({p.message(), p.field().empty() ? path : path + ", field " + p.field(), path});
     return;
   }
   DbfLayout layout;
@@ -101,7 +103,7 @@ void Table::create(FileSystem& fs, std::string_view name, const std::vector<Fiel
   }
   // Made whole beside the old file and renamed into place, so that no moment
   // leaves a file of that name that is not a table.
-  if (Status s = replace_file(fs, path, dbf_header_bytes(layout, clock.today()) + "\x1A"); !s.ok())
+  if (Status s = replace_file(fs, path, dbf_header_bytes(layout, clock.today()) + dbf::kFileEnd); !s.ok())
     errors.report({"the file cannot be created", path + s.in_parentheses(), path});
 }
 

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/index.h"
 #include "platform/memo_file.h"
+#include "platform/problem.h"
 #include "platform/table.h"
 #include "platform/text.h"
 
@@ -118,12 +119,13 @@ struct Table::Impl {
 
   // --- indexes ------------------------------------------------------------------
   // Checks a key expression against the fields; fills the index's fields,
-  // expression and key length. "" or what is wrong.
-  std::string parse_expression(std::string_view expression, Index& idx);
+  // expression and key length; what is wrong, if anything.
+  Problem parse_expression(std::string_view expression, Index& idx);
   void fill(Index& idx);
   // Writes the index file when it has changed, so that it is whole on disk at
   // every moment; reports a failure. An index file that could not be written
-  // is erased rather than left to disagree with its table.
+  // is erased rather than left to disagree with its table (a failure to erase
+  // it is reported as well).
   void write_index(Index& idx, std::vector<Error>* later = nullptr);
   // Writes the changed indexes when the table's records are all in the file;
   // otherwise removes their files, which would name records it does not hold.

@@ -31,7 +31,7 @@ bool agrees_in_shape(const IdxContents& contents, std::int64_t records) {
 
 // --- Impl: indexes -----------------------------------------------------------------
 
-std::string Table::Impl::parse_expression(std::string_view expression, Index& idx) {
+Problem Table::Impl::parse_expression(std::string_view expression, Index& idx) {
   idx.fields.clear();
   idx.key_length = 0;
   std::string normal;
@@ -41,9 +41,10 @@ std::string Table::Impl::parse_expression(std::string_view expression, Index& id
     std::string part =
         upper(trim(expression.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start)));
     int f = find_field(part);
-    if (part.empty()) return "invalid key expression \"" + std::string(expression) + "\"";
-    if (f < 0) return "unknown field " + part + " in key expression";
-    if (fields()[static_cast<std::size_t>(f)].type != 'C') return "only character fields can form a key (" + part + ")";
+    if (part.empty()) return Problem("invalid key expression \"" + std::string(expression) + "\"");
+    if (f < 0) return Problem("unknown field " + part + " in key expression");
+    if (fields()[static_cast<std::size_t>(f)].type != 'C')
+      return Problem("only character fields can form a key (" + part + ")");
     idx.fields.push_back(f);
     idx.key_length += fields()[static_cast<std::size_t>(f)].width;
     if (!normal.empty()) normal += '+';
@@ -51,9 +52,9 @@ std::string Table::Impl::parse_expression(std::string_view expression, Index& id
     if (plus == std::string_view::npos) break;
     start = plus + 1;
   }
-  if (idx.key_length > kIdxMaxKey) return "key longer than " + std::to_string(kIdxMaxKey) + " bytes";
+  if (idx.key_length > kIdxMaxKey) return Problem("key longer than " + std::to_string(kIdxMaxKey) + " bytes");
   idx.expression = normal;
-  return "";
+  return {};
 }
 
 void Table::Impl::fill(Index& idx) {
@@ -91,8 +92,11 @@ void Table::Impl::write_index(Index& idx, std::vector<Error>* later) {
     return writer.finish();
   });
   if (!s.ok()) {
-    fs.erase(idx.path);
+    // Erased before the failure is told, which may end the run; a file that
+    // stays would disagree with its table, and the user hears of that too.
+    const Status erased = fs.erase(idx.path);
     tell({"the index file cannot be written", idx.path + s.in_parentheses(), idx.path}, later);
+    if (!erased.ok()) tell({"the index file cannot be removed", idx.path + erased.in_parentheses(), idx.path}, later);
   }
 }
 
@@ -122,23 +126,23 @@ std::unique_ptr<Index> Table::Impl::load_index(std::string_view index_name) {
     return nullptr;
   }
   IdxContents contents;
-  std::string problem = parse_idx_file(*file, contents);
-  if (problem.empty()) {
-    problem = parse_expression(contents.expression, *idx);
-    if (!problem.empty()) problem = "its key expression does not fit the table: " + problem;
+  Problem problem = parse_idx_file(*file, contents);
+  if (problem.ok()) {
+    if (Problem p = parse_expression(contents.expression, *idx); !p.ok())
+      problem = Problem("its key expression does not fit the table: " + p.message());
   }
-  if (problem.empty() && idx->key_length != contents.key_length)
-    problem =
-        "its key length " + std::to_string(contents.key_length) + " does not match the fields of " + idx->expression;
-  if (problem.empty()) {
+  if (problem.ok() && idx->key_length != contents.key_length)
+    problem = Problem("its key length " + std::to_string(contents.key_length) + " does not match the fields of " +
+                      idx->expression);
+  if (problem.ok()) {
     for (const auto& e : contents.entries)
       if (e.second < 1 || e.second > dbf.count()) {
-        problem = "record number " + std::to_string(e.second) + " lies outside the table";
+        problem = Problem("record number " + std::to_string(e.second) + " lies outside the table");
         break;
       }
   }
-  if (!problem.empty()) {
-    report("malformed index file: " + problem, idx->path, idx->path);
+  if (!problem.ok()) {
+    report("malformed index file: " + problem.message(), idx->path, idx->path);
     return nullptr;
   }
   idx->unique = contents.unique;
@@ -171,9 +175,8 @@ void Table::create_index(std::string_view name, std::string_view key_expression,
   if (!m.ensure_open()) return;
   auto idx = std::make_unique<Index>();
   idx->path = with_extension(name, ".idx");
-  std::string problem = m.parse_expression(key_expression, *idx);
-  if (!problem.empty()) {
-    m.report(problem, idx->path, idx->path);
+  if (Problem problem = m.parse_expression(key_expression, *idx); !problem.ok()) {
+    m.report(problem.message(), idx->path, idx->path);
     return;
   }
   idx->unique = unique;

@@ -637,6 +637,37 @@ TEST(TableCopy, CopyToWritesEveryAdmittedRecordWithItsMemo) {
   EXPECT_TRUE(errors.seen.empty()) << errors.messages();
 }
 
+// With little memory, a record of the copy may go to the file as soon as it
+// is appended, and is read back to be filled in: a failure there is told,
+// never left as a blank record in the copy.
+TEST(TableCopy, ACopyRecordThatCannotBeReadBackIsReported) {
+  MemoryFileSystem files;
+  FailingErrors no_errors;
+  Table::create(files, "t", {{"nr", 'C', 40, 0}}, no_errors);
+  {
+    Table t(no_errors, files);
+    t.open("t");
+    for (int i = 1; i <= 300; ++i) {
+      t.append_blank();
+      t.set_text("nr", numbered("n", i));
+    }
+  }
+  const std::size_t saved = record_cache_limit();
+  set_record_cache_limit(8 * 1024);
+  FaultInjectingFileSystem disk(files);
+  disk.fail_on("copy.dbf", FsCall::kRead, EIO);
+  RecordingErrors errors;
+  {
+    Table t(errors, disk);
+    t.open("t");
+    t.copy_to("copy");
+  }
+  set_record_cache_limit(saved);
+  ASSERT_EQ(errors.seen.size(), 1u) << errors.messages();
+  EXPECT_EQ(errors.seen[0].message, "the file cannot be written");
+  EXPECT_EQ(errors.seen[0].subject, "copy.dbf (Input/output error)");
+}
+
 TEST(TableCopy, DelimitedCopyQuotesTextsAndTrimsNumbers) {
   MemoryFileSystem files;
   RecordingErrors errors;

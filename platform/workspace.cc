@@ -17,10 +17,6 @@ Table& Workspace::area(int n) {
 FileSystem& Workspace::files() { return fs_; }
 ErrorHandler& Workspace::errors() { return errors_; }
 
-void Workspace::flush_all() {
-  for (auto& t : areas_) t->flush();
-}
-
 void Workspace::close_all() {
   std::vector<Table*> all;
   for (auto& t : areas_) all.push_back(t.get());

@@ -21,9 +21,6 @@ class Workspace {
   Table& area(int n);  // 1 .. kAreas; std::out_of_range otherwise
   FileSystem& files();
   ErrorHandler& errors();
-  // Writes back every open table (Table::flush), so that a stop that cannot
-  // be handled loses no more than what comes after.
-  void flush_all();
   // Closes the table of every area, as close_tables() does.
   void close_all();
 

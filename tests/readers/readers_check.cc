@@ -96,7 +96,6 @@ class Writer {
     v.kind = rtrim(stored).empty() ? Value::kNone : Value::kText;
     v.text = stored;
   }
-  Table& table() { return table_; }
   Model close() {
     table_.close();
     return model_;

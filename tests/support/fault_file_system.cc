@@ -1,5 +1,7 @@
 #include "tests/support/fault_file_system.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 
 #include "tests/support/temp_dir.h"
@@ -55,7 +57,7 @@ class FaultFile : public p::File {
     int error = 0;
     if (fs_.should_fail(FsCall::kWrite, path_, &error)) {
       // A full disk takes what fits: half of the bytes reach the file.
-      base_->write_at(offset, data.substr(0, data.size() / 2));
+      (void)base_->write_at(offset, data.substr(0, data.size() / 2));  // the injected failure is what is told
       return p::Status::failure(error);
     }
     return base_->write_at(offset, data);
@@ -95,6 +97,16 @@ constexpr std::size_t kTornBytes = 4096;
 
 }  // namespace
 
+namespace {
+
+// The model of a power cut must see the folder as it is: a failure of the
+// file system under it is a failure of the test.
+void must(const p::Status& s, const std::string& what) {
+  if (!s.ok()) throw std::runtime_error("power-cut model: cannot " + what + s.in_parentheses());
+}
+
+}  // namespace
+
 void FaultInjectingFileSystem::cut_power_at_sync(long n, bool torn) {
   modelling_ = true;
   cut_at_ = n;
@@ -104,7 +116,7 @@ void FaultInjectingFileSystem::cut_power_at_sync(long n, bool torn) {
   names_.clear();
   synced_ = {};
   std::vector<p::FolderEntry> entries;
-  base_.list(&entries);
+  must(base_.list(&entries), "list the folder");
   for (const p::FolderEntry& entry : entries) {
     if (base_.kind(entry.name) != p::EntryKind::kRegular) continue;
     const long id = ++next_id_;
@@ -159,9 +171,10 @@ void FaultInjectingFileSystem::file_synced(long id, const std::string& path, p::
 
 void FaultInjectingFileSystem::leave_what_the_cut_left() const {
   std::vector<p::FolderEntry> entries;
-  base_.list(&entries);
+  must(base_.list(&entries), "list the folder");
   for (const p::FolderEntry& entry : entries)
-    if (base_.kind(entry.name) != p::EntryKind::kFolder && !left_.names.count(entry.name)) base_.erase(entry.name);
+    if (base_.kind(entry.name) != p::EntryKind::kFolder && !left_.names.count(entry.name))
+      must(base_.erase(entry.name), "erase " + entry.name);
   for (const auto& [name, id] : left_.names) {
     auto bytes = left_.bytes.find(id);
     const std::string want = bytes != left_.bytes.end() ? *bytes->second : std::string();

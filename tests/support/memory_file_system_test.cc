@@ -96,7 +96,7 @@ std::string create(p::FileSystem& files, const std::string& name, const std::str
 // The whole file behind `file`.
 std::string bytes_of(p::File& file) {
   std::int64_t size = 0;
-  file.size(&size);
+  EXPECT_TRUE(file.size(&size).ok());
   std::string bytes(static_cast<std::size_t>(size), '\0');
   std::size_t got = 0;
   const p::Status s = file.read_at(0, bytes.data(), bytes.size(), &got);
@@ -285,11 +285,11 @@ const std::vector<Case>& cases() {
          std::ostringstream out;
          std::unique_ptr<p::File> file;
          out << create(fs, "a", "1") << " ";
-         fs.open_write("a", &file);
+         out << outcome(fs.open_write("a", &file)) << " ";
          out << outcome(file->sync()) << " " << outcome(fs.sync_folder());
          return out.str();
        },
-       "ok ok ok", "a=1"},
+       "ok ok ok ok", "a=1"},
   };
   return all;
 }
@@ -334,13 +334,13 @@ TEST(MemoryFileSystem, FilesAreLaidOutAndLookedAtByName) {
   ASSERT_TRUE(fs.open_write("a", &file).ok());
   char c;
   std::size_t got;
-  file->read_at(0, &c, 1, &got);
-  file->write_at(3, "");
+  EXPECT_TRUE(file->read_at(0, &c, 1, &got).ok());
+  EXPECT_TRUE(file->write_at(3, "").ok());
   EXPECT_EQ(fs.modified("a"), before) << "neither a read nor an empty write changes the file";
-  file->write_at(0, "T");
+  EXPECT_TRUE(file->write_at(0, "T").ok());
   const std::uint64_t written = fs.modified("a");
   EXPECT_NE(written, before);
-  file->truncate(1);
+  EXPECT_TRUE(file->truncate(1).ok());
   EXPECT_NE(fs.modified("a"), written);
   fs.write("c", "T");
   ASSERT_TRUE(fs.rename("c", "a").ok());
