@@ -72,7 +72,7 @@ void tell_about_pages(p::Env& env, const extract::ConvertedPages& pages) {
                           const std::string& read_as_one, const std::string& read_as_many) {
     if (failures.empty()) return;
     const extract::CopyFailure& first = failures.front();
-    const std::string name = "p" + p::trim(p::str(first.page)) + ".txt";
+    const std::string name = extract::text_copy_name(first.page);
     if (failures.size() == 1)
       env.notices.push_back("the text copy " + name + " " + what + first.why.in_parentheses() + ": its page was read " +
                             read_as_one + ".");

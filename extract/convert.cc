@@ -179,18 +179,16 @@ ConvertedPages convert_pages(platform::FileSystem& fs, platform::ErrorHandler& e
   result.start = start;
   for (long long n = start;; ++n) {
     platform::check_break();
-    const std::string v2a = platform::trim(platform::str(n));
     const std::string vinp = page_file_name(n);
     result.end = n;
     if (!fs.exists(vinp)) return result;
-    convert_page(fs, errors, n, vinp, "p" + v2a + ".txt", buffers, result);
+    convert_page(fs, errors, n, vinp, text_copy_name(n), buffers, result);
   }
 }
 
-std::string page_file_name(long long n) {
-  const std::string number = platform::trim(platform::str(n));
-  return "p" + number + ".htm";
-}
+std::string page_file_name(long long n) { return page_name(n, ".htm"); }
+
+std::string text_copy_name(long long n) { return page_name(n, ".txt"); }
 
 long long count_page_files_after(platform::FileSystem& fs, long long n) {
   long long count = 0;

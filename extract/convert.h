@@ -33,8 +33,9 @@ struct ConvertedPages {
 // fails to read is left out, and the bytes of a failed write are dropped).
 ConvertedPages convert_pages(platform::FileSystem& fs, platform::ErrorHandler& errors, long long start);
 
-// The page file of page number `n`: "p<n>.htm".
+// The page file of page number `n`: "p<n>.htm"; its text copy: "p<n>.txt".
 std::string page_file_name(long long n);
+std::string text_copy_name(long long n);
 
 // How many page files of numbers above `n` the current folder holds, named
 // as page_file_name() names them; 0 when the folder cannot be listed.

@@ -7,6 +7,15 @@
 
 namespace patmap::extract {
 
+std::string page_name(long long n, std::string_view extension) {
+  // Appended into one string: GCC 12 warns falsely (-Wrestrict) on a literal
+  // plus a temporary string in a Release build.
+  std::string name = "p";
+  name += platform::trim(platform::str(n));
+  name += extension;
+  return name;
+}
+
 std::optional<long long> page_number(std::string_view name, std::string_view extension, Letters letters) {
   if (name.size() <= 1 + extension.size()) return std::nullopt;
   long long n = 0;
@@ -16,7 +25,7 @@ std::optional<long long> page_number(std::string_view name, std::string_view ext
   // away below, where the name is written back from the number.
   const auto read = std::from_chars(first, last, n);
   if (read.ec != std::errc() || read.ptr != last) return std::nullopt;
-  const std::string written = "p" + platform::trim(platform::str(n)) + std::string(extension);
+  const std::string written = page_name(n, extension);
   if (letters == Letters::kExact ? written != name : platform::lower(written) != platform::lower(name))
     return std::nullopt;
   return n;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace patmap::extract {
@@ -12,6 +13,9 @@ enum class Letters {
   kExact,    // "p" and the extension as written: what the page loop opens
   kAnyCase,  // "P1.HTM" too: the names a deletion of the run's pages takes
 };
+
+// "p<n><extension>" for the page number `n`.
+std::string page_name(long long n, std::string_view extension);
 
 // The page number of `name` when it is "p<n><extension>" as the page loop
 // writes it for some number n; nothing otherwise.

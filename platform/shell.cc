@@ -219,7 +219,9 @@ ProgramLookup& ProgramLookup::system() {
 void Shell::del(const std::function<bool(std::string_view name)>& rule) {
   std::vector<FolderEntry> entries;
   if (Status s = fs_.list(&entries); !s.ok()) {
-    errors_.report({"the folder cannot be read", "." + s.in_parentheses(), "."});
+    std::string folder = ".";  // appended, not "." + ...: GCC 12 warns falsely (-Wrestrict) in a Release build
+    folder += s.in_parentheses();
+    errors_.report({"the folder cannot be read", folder, "."});
     return;
   }
   for (const FolderEntry& entry : entries) {

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/numbered.h"
 #include "tests/support/program.h"
 #include "tests/support/tables.h"
 
 namespace {
 
 using patmap::testing::Launch;
+using patmap::testing::numbered;
 using patmap::testing::page_of;
 using patmap::testing::read_table;
 using patmap::testing::run_program;
@@ -30,7 +32,7 @@ TEST(SharedFolder, AnotherUsersTextCopiesAreNeverReadAsPages) {
   Launch nobody;
   if (!patmap::testing::launch_as_nobody(bin, &nobody)) GTEST_SKIP() << "needs root to play two users";
   ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
-  for (int i = 1; i <= 5; ++i) dir.write("p" + std::to_string(i) + ".htm", page_with_serial("S" + std::to_string(i)));
+  for (int i = 1; i <= 5; ++i) dir.write(numbered("p", i, ".htm"), page_with_serial(numbered("S", i)));
   const std::string theirs = page_with_serial("THEIRS") + "\r\n";
   dir.write("p3.txt", theirs);  // root's files, which nobody may not touch
   dir.write("p6.txt", theirs);
@@ -61,7 +63,7 @@ TEST(SharedFolder, CopiesThatCannotBeMadeAreToldAsSuch) {
   TempDir dir, bin;
   Launch nobody;
   if (!patmap::testing::launch_as_nobody(bin, &nobody)) GTEST_SKIP() << "needs root to play two users";
-  for (int i = 1; i <= 3; ++i) dir.write("p" + std::to_string(i) + ".htm", page_with_serial("S" + std::to_string(i)));
+  for (int i = 1; i <= 3; ++i) dir.write(numbered("p", i, ".htm"), page_with_serial(numbered("S", i)));
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   const auto run = run_program(dir, "n\r" + std::string(200, 'i'), nobody);
   ::chmod(dir.path().c_str(), 0755);
