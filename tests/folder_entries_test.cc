@@ -17,17 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using patmap::testing::copy_samples;
 using patmap::testing::folder_files;
 using patmap::testing::read_table;
 using patmap::testing::run_program;
 using patmap::testing::source_dir;
 using patmap::testing::StartedProgram;
 using patmap::testing::TempDir;
-
-void copy_samples(const TempDir& dir) {
-  for (const auto& entry : fs::directory_iterator(source_dir() / "samples"))
-    fs::copy_file(entry.path(), dir.path() / entry.path().filename());
-}
 
 // Each is asked about (it cannot be opened) and, after Ignore, gives an empty copy.
 TEST(FolderEntries, PagesThatAreNotFilesAreAskedAboutAndGiveEmptyCopies) {

@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using patmap::testing::ChildExec;
+using patmap::testing::copy_samples;
 using patmap::testing::folder_files;
 using patmap::testing::Launch;
 using patmap::testing::read_table;
@@ -42,11 +43,6 @@ std::set<std::string> names_in(const TempDir& dir) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) names.insert(entry.path().filename().string());
   return names;
-}
-
-void copy_samples(const TempDir& dir) {
-  for (const auto& entry : fs::directory_iterator(source_dir() / "samples"))
-    fs::copy_file(entry.path(), dir.path() / entry.path().filename());
 }
 
 // A folder an earlier run has left: an old text copy, and the work file of

@@ -23,6 +23,11 @@ fs::path source_dir() {
 
 std::string patmap_binary() { return PATMAP_BINARY; }
 
+void copy_samples(const TempDir& dir) {
+  for (const auto& entry : fs::directory_iterator(source_dir() / "samples"))
+    fs::copy_file(entry.path(), dir.path() / entry.path().filename());
+}
+
 bool launch_as_nobody(const TempDir& bin, Launch* launch) {
   if (::geteuid() != 0) return false;
   using fs::perms;

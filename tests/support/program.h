@@ -18,6 +18,9 @@ namespace patmap::testing {
 std::filesystem::path source_dir();
 std::string patmap_binary();
 
+// Copies the bundled sample batch (pages, class table, matrices) into `dir`.
+void copy_samples(const TempDir& dir);
+
 // What is started, and how.
 struct Launch {
   std::string program;            // a path, or a name sought on PATH; "" for the built patmap
